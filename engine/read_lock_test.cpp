@@ -1,6 +1,7 @@
 // The read lock lasts one operation: a table object that merely shows a
 // record (its memo read through a stream that stays open) never keeps
 // another table object, in this process or another, from posting a change.
+// Only a read hold, asked for by the caller, keeps it over a run of reads.
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,33 @@ TEST_F(ReadLockTest, EveryReadingOperationReleasesTheLockItTook) {
     c.run();
     EXPECT_FALSE(HoldsReadLock()) << c.name;
   }
+}
+
+TEST_F(ReadLockTest, AReadHoldKeepsTheLockOverItsRunOfReadsAndGivesItUpForAChange) {
+  {
+    TIsamTable::TReadHold hold(reader_);
+    EXPECT_FALSE(HoldsReadLock()) << "taken by the first read from the disk, not by the hold";
+    reader_.MoveFirst();
+    EXPECT_EQ(Text().StringValue().size(), 3000u);
+    EXPECT_TRUE(HoldsReadLock());
+    reader_.MoveLast();
+    EXPECT_TRUE(HoldsReadLock());
+
+    // A change of this table takes the write lock instead and gives the
+    // read lock up, so another process may post; the next read from the
+    // disk takes the lock again and sees that change.
+    reader_.BeginEdit();
+    reader_.FieldNamed("U_MEMO").SetStringValue("edited in the run");
+    reader_.PostRecord();
+    EXPECT_FALSE(HoldsReadLock());
+    ASSERT_EQ(testing_support::RunChild("memo_editor", {dir_.path()}), 0);
+    reader_.DataFile()->Refresh();  // what a cached record does not do
+    reader_.MoveFirst();
+    EXPECT_EQ(reader_.FieldNamed("U_MEMO").StringValue(), "edited by another user");
+    EXPECT_TRUE(HoldsReadLock());
+  }
+  EXPECT_FALSE(HoldsReadLock());
+  EXPECT_EQ(testing_support::RunChild("memo_editor", {dir_.path()}), 0);
 }
 
 }  // namespace

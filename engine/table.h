@@ -131,6 +131,23 @@ class TIsamTable : public TIsamDataSet {
   void BeginKeySearch();
   bool SeekKey();
 
+  // ---- Runs of reads ----
+  // While a TReadHold of the table lives, the read lock that a read from the
+  // disk takes (with its check for other users' changes) stays until the
+  // hold ends, so a run of look-ups pays one lock and one check instead of
+  // one per record read. A change of this table gives the lock up; other
+  // table objects' changes wait meanwhile, so hold it for a short run only.
+  class TReadHold {
+   public:
+    explicit TReadHold(TIsamTable& table);
+    ~TReadHold();
+    TReadHold(const TReadHold&) = delete;
+    TReadHold& operator=(const TReadHold&) = delete;
+
+   private:
+    TIsamTable& table_;
+  };
+
   // ---- Bookmarks ----
   TBookmark SaveBookmark() const;
   void ReturnToBookmark(const TBookmark& bookmark);
@@ -215,6 +232,7 @@ class TIsamTable : public TIsamDataSet {
   TKeyBuffer savedKey_;
   size_t bookmarkSize_ = 0;
   bool atStart_ = true, atEnd_ = true;
+  int readHolds_ = 0;  // TReadHolds alive; they outlast a close and reopen
   bool modified_ = false;
   std::vector<bool> blobModified_;  // per field number, in this buffer
   // Filters.

@@ -215,4 +215,12 @@ bool TIsamTable::SeekKey() {
   return false;
 }
 
+TIsamTable::TReadHold::TReadHold(TIsamTable& table) : table_(table) {
+  if (table_.readHolds_++ == 0 && table_.file_) table_.file_->SetHoldReadLock(true);
+}
+
+TIsamTable::TReadHold::~TReadHold() {
+  if (--table_.readHolds_ == 0 && table_.file_) table_.file_->SetHoldReadLock(false);
+}
+
 }  // namespace isam

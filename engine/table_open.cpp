@@ -173,6 +173,7 @@ void TIsamTable::OpenTable() {
   file->SetPasswordCallback(nullptr);
   if (rc != kOk) ThrowEngineError(rc);
   file_ = std::move(file);
+  file_->SetHoldReadLock(readHolds_ > 0);
   readOnly_ = file_->ReadOnly();
 
   // Choosing the index and building the filters' bitmaps read the files.

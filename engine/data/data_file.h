@@ -67,6 +67,10 @@ class TDataFile : public TFileHandler, public TTableHost {
   // (record bitmaps must then be rebuilt).
   void SetReloadListener(std::function<void()> listener) { reloadListener_ = std::move(listener); }
   bool StrictChangeDetection() const { return strictChangeDetection_; }
+  // While on, the read lock a read took stays after its operation, until
+  // this is switched off or a change takes the write lock (see
+  // TIsamTable::TReadHold).
+  void SetHoldReadLock(bool hold);
   bool ForceBufferFlush() const { return forceBufferFlush_; }
 
   int Open() override;
@@ -152,6 +156,7 @@ class TDataFile : public TFileHandler, public TTableHost {
   // Change detection (after a lock was taken): *changed when another user
   // wrote; headers re-read and caches dropped.
   int CheckForChanges(bool* changed, bool reposition);
+  void ReleaseReadLock();  // unless a write lock holds the files
   int ReadHeader();
   void RunReloadListener();
   int WriteHeader();
@@ -190,6 +195,7 @@ class TDataFile : public TFileHandler, public TTableHost {
   TRecordCache cache_;
   uint32_t currentSlot_ = 0;
   bool strictChangeDetection_ = false;
+  bool holdReadLock_ = false;
   bool forceBufferFlush_ = false;
   int lockRetryCount_ = 15;
   uint32_t lockWaitTime_ = 100;

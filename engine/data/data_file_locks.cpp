@@ -19,7 +19,16 @@ TDataFile::ReadFrame::ReadFrame(TDataFile& file) : file_(file) {
 
 TDataFile::ReadFrame::~ReadFrame() {
   file_.RunReloadListener();
-  if (file_.locks_ && file_.locks_->ReadLocked() && !file_.locks_->WriteLocked()) file_.locks_->UnlockRead();
+  if (!file_.holdReadLock_) file_.ReleaseReadLock();
+}
+
+void TDataFile::ReleaseReadLock() {
+  if (locks_ && locks_->ReadLocked() && !locks_->WriteLocked()) locks_->UnlockRead();
+}
+
+void TDataFile::SetHoldReadLock(bool hold) {
+  holdReadLock_ = hold;
+  if (!hold) ReleaseReadLock();
 }
 
 bool TDataFile::HoldsTableLock() const { return locks_ && locks_->WriteLocked(); }
