@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/field.h"
 #include "engine/table.h"
 #include "exam/data/random_generator.h"
 #include "prefs/clock.h"
@@ -12,32 +13,47 @@ namespace marvessa {
 
 namespace {
 
-const char* const kTextFields[] = {"Q_TEXT", "Q_EXPL", "Q1", "Q2", "Q3", "Q4", "Q5", "Q6"};
+// One field of a question and where it goes in the current exam set. The
+// pairs are looked up once per set, not once per record.
+struct TFieldCopy {
+  enum class TKind { Integer, Boolean, String };
+  const isam::TIsamField& from;
+  isam::TIsamField& to;
+  TKind kind;
 
-void CopyString(isam::TIsamTable& from, isam::TIsamTable& to, const char* name) {
-  to.FieldNamed(name).SetStringValue(from.FieldNamed(name).StringValue());
-}
+  void Copy() const {
+    switch (kind) {
+      case TKind::Integer: to.SetIntegerValue(from.IntegerValue()); break;
+      case TKind::Boolean: to.SetBooleanValue(from.BooleanValue()); break;
+      case TKind::String: to.SetStringValue(from.StringValue()); break;
+    }
+  }
+};
 
 // The fields of one question, in the order the copy writes them; the user
 // set has no exam number, Q_SIM or exhibits to give.
-void CopyQuestion(isam::TIsamTable& from, isam::TIsamTable& to, bool fromBank) {
-  if (fromBank) to.FieldNamed("Q_EXAM_N").SetIntegerValue(from.FieldNamed("Q_EXAM_N").IntegerValue());
-  to.FieldNamed("Q_SECT").SetIntegerValue(from.FieldNamed("Q_SECT").IntegerValue());
-  CopyString(from, to, "Q_TEXT");
-  CopyString(from, to, "Q_EXPL");
-  to.FieldNamed("Q_TYPE").SetBooleanValue(from.FieldNamed("Q_TYPE").BooleanValue());
-  for (int n = 1; n <= 6; ++n) CopyString(from, to, ("Q" + std::to_string(n)).c_str());
-  if (fromBank) CopyString(from, to, "Q_SIM");
-  for (int n = 1; n <= 6; ++n) {
-    std::string a = "A" + std::to_string(n);
-    to.FieldNamed(a).SetBooleanValue(from.FieldNamed(a).BooleanValue());
-  }
+std::vector<TFieldCopy> CopyPlan(isam::TIsamTable& from, isam::TIsamTable& to, bool fromBank) {
+  using TKind = TFieldCopy::TKind;
+  std::vector<TFieldCopy> plan;
+  auto add = [&](const char* fromName, const char* toName, TKind kind) {
+    plan.push_back({from.FieldNamed(fromName), to.FieldNamed(toName), kind});
+  };
+  auto same = [&](const std::string& name, TKind kind) { add(name.c_str(), name.c_str(), kind); };
+  if (fromBank) same("Q_EXAM_N", TKind::Integer);
+  same("Q_SECT", TKind::Integer);
+  same("Q_TEXT", TKind::String);
+  same("Q_EXPL", TKind::String);
+  same("Q_TYPE", TKind::Boolean);
+  for (int n = 1; n <= 6; ++n) same("Q" + std::to_string(n), TKind::String);
+  if (fromBank) same("Q_SIM", TKind::String);
+  for (int n = 1; n <= 6; ++n) same("A" + std::to_string(n), TKind::Boolean);
   if (fromBank) {
-    CopyString(from, to, "PICT1");
-    CopyString(from, to, "PICT2");
+    same("PICT1", TKind::String);
+    same("PICT2", TKind::String);
   }
-  to.FieldNamed("Q_OR_NUMBER").SetIntegerValue(from.FieldNamed("Q_ID").IntegerValue());
-  CopyString(from, to, "U_MEMO");
+  add("Q_ID", "Q_OR_NUMBER", TKind::Integer);
+  same("U_MEMO", TKind::String);
+  return plan;
 }
 
 }  // namespace
@@ -62,17 +78,21 @@ TExamSetResult TExamSetBuilder::Build(isam::TIsamTable& source, bool fromBank, i
     IProgress& progress;
     ~CloseProgress() { progress.Close(); }
   } closeProgress{progress};
+  // The source is read with one read lock and change check for the whole
+  // preparation instead of one per record that misses the caches.
+  isam::TIsamTable::TReadHold readHold(source);
   const int n = source.CountRecords();
   if (count < 0) count = n;
 
   // Bank records are looked up again by their record number (which equals
   // their Q_ID); the user set may have gaps, so it is collected by Q_ID.
+  isam::TIsamField& sourceId = source.FieldNamed("Q_ID");
   std::vector<int32_t> candidates;
   candidates.reserve(static_cast<size_t>(n));
   if (!source.IsTableEmpty()) {
     source.MoveFirst();
     while (!source.AtEnd() && static_cast<int>(candidates.size()) < n) {
-      candidates.push_back(fromBank ? source.RecordNumber() : source.FieldNamed("Q_ID").IntegerValue());
+      candidates.push_back(fromBank ? source.RecordNumber() : sourceId.IntegerValue());
       source.MoveNext();
     }
   }
@@ -84,10 +104,11 @@ TExamSetResult TExamSetBuilder::Build(isam::TIsamTable& source, bool fromBank, i
   currentSet.RemoveAllRecords();
   currentSet.Open();
 
+  const std::vector<TFieldCopy> plan = CopyPlan(source, currentSet, fromBank);
   progress.SetMaximum(static_cast<int>(order.size()));
   for (size_t k = 0; k < order.size(); ++k) {
     source.BeginKeySearch();
-    source.FieldNamed("Q_ID").SetIntegerValue(order[k]);
+    sourceId.SetIntegerValue(order[k]);
     // A question that is not found means a damaged table; copying on would
     // repeat the previous question in its place.
     if (!source.SeekKey())
@@ -95,7 +116,7 @@ TExamSetResult TExamSetBuilder::Build(isam::TIsamTable& source, bool fromBank, i
                                  source.TableName() + "; the question table is damaged");
     progress.SetPosition(static_cast<int>(k));
     currentSet.BeginAppend();
-    CopyQuestion(source, currentSet, fromBank);
+    for (const TFieldCopy& field : plan) field.Copy();
     currentSet.PostRecord();
   }
 

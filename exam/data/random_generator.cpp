@@ -1,6 +1,7 @@
 #include "exam/data/random_generator.h"
 
-#include <set>
+#include <algorithm>
+#include <unordered_set>
 
 namespace marvessa {
 
@@ -17,19 +18,21 @@ uint32_t TRandomGenerator::Draw(uint32_t n) {
 std::vector<int32_t> DrawOrder(const std::vector<int32_t>& candidates, int count, TRandomGenerator& random) {
   // The unfilled positions of the order count as chosen value 0, so a
   // candidate 0 is never taken; leave it out of the distinct count.
-  std::set<int32_t> distinct(candidates.begin(), candidates.end());
-  distinct.erase(0);
+  std::vector<int32_t> distinct(candidates);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  std::erase(distinct, 0);
   if (count > static_cast<int>(distinct.size())) count = static_cast<int>(distinct.size());
   if (count < 0) count = 0;
   std::vector<int32_t> order(static_cast<size_t>(count), 0);
-  std::set<int32_t> chosen{0};
+  std::unordered_set<int32_t> chosen{0};
+  chosen.reserve(static_cast<size_t>(count) + 1);
   const auto n = static_cast<uint32_t>(candidates.size());
   for (auto& slot : order) {
     int32_t v;
     do {
       v = candidates[random.Draw(n)];
-    } while (chosen.count(v) != 0);
-    chosen.insert(v);
+    } while (!chosen.insert(v).second);
     slot = v;
   }
   return order;
