@@ -178,6 +178,9 @@ void TItemPane::LayoutItem(const TItemContent& item) {
   verticalScrollBar()->setValue(0);
 
   ui_.QText->setText(item_.text);
+  // A screen reader names the label "Question" and reads its text from the
+  // description, as it reads each answer beside its letter.
+  ui_.QText->setAccessibleDescription(item_.text);
   TakeAnswerTexts(item_, labelTexts_);
   for (int n = 0; n < kAnswerCount; ++n) {
     const auto i = static_cast<size_t>(n);
@@ -192,6 +195,7 @@ void TItemPane::LayoutItem(const TItemContent& item) {
   ui_.ExhBtnA->setVisible(!item_.pict1.isEmpty());
   ui_.ExhBtnB->setVisible(!item_.pict2.isEmpty());
   ui_.ExpText->setText(item_.expl);
+  ui_.ExpText->setAccessibleDescription(item_.expl);
 
   // The width left for the content depends on whether the item needs the
   // vertical scroll bar, which depends on its height at that width.

@@ -71,8 +71,10 @@ TEST_F(ItemWindowTest, SingleResponseItemOnScreen) {
                                                   Pane().ALabel[i]->height()));
     EXPECT_EQ(Pane().RadioButton[i]->geometry(), QRect(40, Pane().ALabel[i]->y(), 38, 17));
     EXPECT_EQ(Pane().RadioButton[i]->text(), QString("&%1.").arg(QChar(u'a' + n)));
+    EXPECT_EQ(Pane().RadioButton[i]->accessibleDescription(), item.answers[i]);  // what a screen reader reads
   }
   EXPECT_EQ(Pane().QText->text(), item.text);
+  EXPECT_EQ(Pane().QText->accessibleDescription(), item.text);
   EXPECT_EQ(Pane().ALabel[0]->y(), Pane().QPanel->height() + 42);
   EXPECT_EQ(Pane().Shape1->y(), Pane().QPanel->height());
   EXPECT_FALSE(Pane().ExpText->isVisible());
