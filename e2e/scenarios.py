@@ -86,9 +86,9 @@ def close_exam_window_and_quit(d, run):
     expect(run.end() == 0, "the program ends with E&xit")
 
 
-def start_exam(d, button, key, caption, candidate):
+def start_exam(d, button, key, caption, candidate, picture=None):
     """From the start window: the exam window, an exam by its access key,
-    the start dialog filled in and confirmed."""
+    the start dialog filled in (its picture taken) and confirmed."""
     wait_for_start_window(d)
     d.keys("alt+t")
     d.wait("push button", button)
@@ -96,6 +96,8 @@ def start_exam(d, button, key, caption, candidate):
     d.wait("dialog", caption)
     d.keys("ctrl+a")
     d.type_text(candidate)
+    if picture:
+        d.shot(picture)
     d.keys("Return")
     return wait_for("the first item", lambda: d.label_starting("Item 1 of "))
 
@@ -111,6 +113,7 @@ def start_window_and_exam_window_by_keyboard(desktop, work):
     with Run(desktop, work, "keyboard") as run:
         d = desktop
         wait_for_start_window(d)
+        d.shot("start-window")
         for caption in ("Test Sampler", "Exit"):
             expect(d.find("push button", caption), f"the start window shows {caption!r}")
         d.keys("alt+t")
@@ -118,6 +121,7 @@ def start_window_and_exam_window_by_keyboard(desktop, work):
         number, title = exam_title_lines()
         wait_for("the selection view", lambda: any(number in t for t in d.texts()) and
                  any(title in t for t in d.texts()))
+        d.shot("selection-view")
         expect(d.find("push button", "Start Testing") is None, "the start window hides while the exam window shows")
         # Closing the exam window brings the start window back; E&xit ends the program.
         close_exam_window_and_quit(d, run)
@@ -146,7 +150,7 @@ def practice_exam_answered_reviewed_and_graded(desktop, work):
     candidate sees is the one the bank's keys give."""
     with Run(desktop, work, "practice") as run:
         d = desktop
-        first = start_exam(d, "A", "alt+a", "Begin Practice Exam A", "Ada Candidate")
+        first = start_exam(d, "A", "alt+a", "Begin Practice Exam A", "Ada Candidate", picture="start-dialog")
         expect(first == "Item 1 of 30", f"Practice Exam A has 30 items, not {first!r}")
         keys, given, marked = bank_keys(), {}, {3, 7}
         for k in range(1, 31):
@@ -157,12 +161,15 @@ def practice_exam_answered_reviewed_and_graded(desktop, work):
             given[k] = (q_id, "AB" if multiple else "B")
             if k in marked:
                 d.keys("alt+m")
+                if k == 3:
+                    d.shot("item-marked")
             if k < 30:
                 d.keys("alt+greater")
         # The items review while answering: every item with its answers, the
         # marked ones marked; the twelfth entry leads to item 12.
         d.keys("alt+r")
         d.wait("dialog", "Items Review")
+        d.shot("items-review")
         entries = wait_for("the review list", lambda: [a for a in desktop_list(d, "Items")])
         expect(len(entries) == 30, f"the review lists 30 items, not {len(entries)}")
         for k, entry in enumerate(entries, start=1):
@@ -184,6 +191,7 @@ def practice_exam_answered_reviewed_and_graded(desktop, work):
         grade = "Pass" if 1000 * correct >= 850 * 30 else "Fail"
         line = f"Passing Score: 850   Your Score: {score}   Grade: {grade}"
         wait_for(f"the line {line!r}", lambda: d.label_starting("Passing Score") == line)
+        d.shot("score-report")
         # The answers: the item's verdict as the bank's key gives it.
         d.keys("alt+v")
         d.wait_gone("dialog", "Plindor")
@@ -191,6 +199,7 @@ def practice_exam_answered_reviewed_and_graded(desktop, work):
         item = next(a for q, a in given.values() if q == q_id)
         verdict = "Correct" if keys[q_id] == item else "Incorrect"
         wait_for(f"the verdict {verdict}", lambda: verdict in d.texts())
+        d.shot("answers-viewed")
         expect(d.find("push button", "Score Report"), "the grade button now shows the score report again")
         # Leaving the exam returns to the selection view.
         leave_exam(d)
@@ -230,6 +239,7 @@ def own_questions_written_then_taken_as_a_user_exam(desktop, work):
         d.wait("frame", "Plindor Test Sampler")
         write_sampler_item(d, "Which command prints the kernel release?", False,
                            [("uname -r", True), ("lsmod", False), ("dmesg -k", False)])
+        d.shot("sampler")
         write_sampler_item(d, "Which files hold the local accounts? (Choose two.)", True,
                            [("/etc/passwd", True), ("/etc/shadow", True), ("/etc/hosts", False)])
         expect(d.label_starting(" Items: ") == " Items: 2", "the sampler counts two items")
@@ -286,6 +296,7 @@ def a_saved_note_is_there_in_the_next_exam(desktop, work):
         d.keys("alt+n")
         memo = d.wait("text", "User Note")
         d.type_text(note)
+        d.shot("note-window")
         d.tab_to("push button", "Save Note")
         d.keys("space")
         wait_for("Save Note to be done", lambda: ENABLED not in states(d.find("push button", "Save Note")))
@@ -339,6 +350,7 @@ def a_one_minute_exam_runs_out(desktop, work):
         first = wait_for("the remaining time", lambda: time_label(d))
         expect(first in ("00:01:00", "00:00:59", "00:00:58"), f"a minute is left, not {first}")
         alert = d.wait("alert", "Marvessa", timeout=90)
+        d.shot("time-expired")
         message = [a.name for a in descendants(alert) if a.getRoleName() == "label" and a.name]
         expect(message == ["Your time has expired.\nDo you want continue the exam anyway?"], f"the expiry says {message}")
         d.keys("Return")  # OK: go on
@@ -375,6 +387,7 @@ def the_answer_key_prints_to_pdf(desktop, work):
         pdf = os.path.join(work, "answer-key.pdf")
         d.keys("ctrl+a")
         d.type_text(pdf)
+        d.shot("print-dialog")
         d.tab_to("push button", "Print")
         d.keys("space")
         d.wait_gone("dialog", "Print")
@@ -388,6 +401,74 @@ def the_answer_key_prints_to_pdf(desktop, work):
         numbered = set(int(n) for n in re.findall(r"Page: (\d+)", text))
         expect(numbered == set(range(1, pages + 1)), f"{pages} pages, numbered {sorted(numbered)}")
         expect(d.label_starting("Item 2 of 30") and item_id(d) == before, "the exam stays on its item")
+        leave_exam(d)
+        close_exam_window_and_quit(d, run)
+
+
+def answer_heights(d):
+    """The height of each showing answer label (answers are one short line)
+    beside the height of one line of the window's own font."""
+    line = d.find("label", d.label_starting("Item ")).queryComponent().getExtents(0).height
+    choices = [a for a in descendants(d.application())
+               if a.getRoleName() in ("radio button", "check box") and a.name.endswith(".") and SHOWING in states(a)]
+    texts = {c.description for c in choices}
+    labels = [a for a in descendants(d.application())
+              if a.getRoleName() == "label" and a.name in texts and SHOWING in states(a)]
+    return line, [a.queryComponent().getExtents(0).height for a in labels]
+
+
+def question_height(d):
+    return d.find("label", "Question").queryComponent().getExtents(0).height
+
+
+def pick_font_size(d, size, picture=None):
+    """"Change Font" for the font selected in the list, then the size typed
+    into the font dialog's Size field and confirmed."""
+    d.tab_to("push button", "Change Font")
+    d.keys("space")
+    d.wait("dialog", "Select Font")
+    d.keys("alt+s", "ctrl+a")
+    d.type_text(str(size))
+    if picture:
+        d.shot(picture)
+    d.keys("Return")
+    d.wait_gone("dialog", "Select Font")
+
+
+@scenario
+def fonts_chosen_in_the_options_are_there_after_a_restart(desktop, work):
+    """The question and answer fonts made larger in the options dialog are
+    kept in the settings file and are the fonts of the items after the
+    program starts again."""
+    d = desktop
+    with Run(desktop, work, "fonts-before") as run:
+        start_exam(d, "A", "alt+a", "Begin Practice Exam A", "Ada Candidate")
+        line, heights = answer_heights(d)
+        expect(heights and max(heights) < 1.4 * line, f"answers are one line of {line} px at first: {heights}")
+        leave_exam(d)
+        # File > Options... from the selection view, through the menu bar.
+        d.keys("F10", "o")
+        d.wait("dialog", "Options")
+        d.shot("options")
+        pick_font_size(d, 40, picture="font-dialog")  # "Question" is selected at first
+        d.tab_to("list", "Fonts")
+        d.keys("Down")
+        pick_font_size(d, 24)
+        d.tab_to("push button", "OK")
+        d.keys("space")
+        d.wait_gone("dialog", "Options")
+        close_exam_window_and_quit(d, run)
+    with open(os.path.join(d.env["HOME"], ".config", "Marvessa.conf")) as f:
+        settings = f.read()
+    for key, size in (("QFontSize", 40), ("AFontSize", 24)):
+        expect(re.search(rf"^{key}={size}$", settings, re.M), f"the settings keep {key}={size}:\n{settings}")
+    with Run(desktop, work, "fonts-after") as run:
+        start_exam(d, "A", "alt+a", "Begin Practice Exam A", "Ada Candidate")
+        line, heights = answer_heights(d)
+        expect(heights and min(heights) > 1.5 * line, f"answers in the larger font ({line} px a line before): {heights}")
+        # The longest question of the bank takes two lines of the default font.
+        expect(question_height(d) > 2.5 * line, f"the question in the larger font: {question_height(d)} px")
+        d.shot("item-larger-fonts")
         leave_exam(d)
         close_exam_window_and_quit(d, run)
 
