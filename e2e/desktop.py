@@ -157,6 +157,17 @@ class Desktop:
         subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
 
     @staticmethod
+    def shot(name):
+        """A picture of the active window with its frame, as the candidate
+        sees it, into $MARVESSA_E2E_SHOTS when a run is asked for pictures."""
+        folder = os.environ.get("MARVESSA_E2E_SHOTS")
+        if not folder:
+            return
+        time.sleep(0.5)  # the last paint lands
+        window = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True).stdout.strip()
+        subprocess.run(["import", "-window", window, "-frame", os.path.join(folder, name + ".png")], check=True)
+
+    @staticmethod
     def minimise_active_window():
         subprocess.run(["xdotool", "getactivewindow", "windowminimize"], check=True)
         time.sleep(0.3)
