@@ -63,12 +63,22 @@ class Desktop:
         # of the run's own keeps a Marvessa the user runs meanwhile out of it.
         self.env["TMPDIR"] = os.path.join(home, "tmp")
         os.makedirs(self.env["TMPDIR"], exist_ok=True)
-        self.helpers = [subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL),
-                        subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+        self.helpers = [subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+        self.window_manager = None
         # Windows mapped before the window manager runs never get the focus:
         # wait until it answers for the active window (slow on a busy machine).
         wait_for("the window manager", self.window_manager_running, timeout=60)
+        self.helpers.append(self.window_manager)
+
+    def window_manager_running(self):
+        """Starts openbox, again when it gave up (it sometimes finds the new
+        display not yet open), and says whether it manages the windows."""
+        if self.window_manager is None or self.window_manager.poll() is not None:
+            self.window_manager = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(0.2)
+        out = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
+        return "claims not to support" not in out.stderr
 
     def close(self):
         for p in self.helpers:
@@ -110,11 +120,21 @@ class Desktop:
     def wait_gone(self, role, name=None, timeout=15.0):
         wait_for(f"{role} {name!r} to leave the screen", lambda: self.find(role, name) is None, timeout)
 
+    def active_window(self):
+        """The accessible of the window that has the keyboard's focus."""
+        app = self.application()
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is not None and pyatspi.STATE_ACTIVE in states(window):
+                return window
+        raise ScenarioFailure("no window of the program is active")
+
     def focused(self):
         """The controls that say they have the focus (a tab page, its tab
         and the control inside may all say so)."""
         return [acc for acc in descendants(self.application())
-                if FOCUSED in states(acc) and SHOWING in states(acc) and acc.getRoleName() != "filler"]
+                if FOCUSED in states(acc) and SHOWING in states(acc)
+                and not (acc.getRoleName() == "filler" and not acc.name)]
 
     def tab_to(self, role, name, limit=40):
         """Moves the focus with Tab until it rests on this control, as a
@@ -134,11 +154,6 @@ class Desktop:
         """The names of every showing accessible of a role, in tree order."""
         app = self.application()
         return [a.name for a in descendants(app) if a.getRoleName() == role and SHOWING in states(a)]
-
-    @staticmethod
-    def window_manager_running():
-        out = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
-        return "claims not to support" not in out.stderr
 
     @staticmethod
     def active_window_title():
