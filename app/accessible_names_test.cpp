@@ -52,7 +52,8 @@ bool IsControl(QWidget* w) {
   if (qobject_cast<QAbstractButton*>(w) && qobject_cast<QTabBar*>(w->parentWidget())) return false;
   return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
          qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
-         qobject_cast<QAbstractItemView*>(w) || w->inherits("QChartView") || IsPicture(w);
+         qobject_cast<QAbstractItemView*>(w) || w->inherits("QChartView") || IsPicture(w) ||
+         ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy());  // whatever Tab stops at is announced
 }
 
 TEST(AccessibleNames, EveryControlOfEveryWindowHasOne) {
@@ -81,7 +82,8 @@ TEST(AccessibleNames, EveryControlOfEveryWindowHasOne) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(face, nullptr);
         EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty())
-            << form << ": " << w->metaObject()->className() << " '" << w->objectName().toStdString() << "'";
+            << form << ": " << w->metaObject()->className() << " '" << w->objectName().toStdString() << "' in "
+            << (w->parentWidget() ? w->parentWidget()->metaObject()->className() : "no parent");
       }
       const std::string name = form;
       if (name != "progress" && name.rfind("exhibit", 0) != 0) {

@@ -49,6 +49,8 @@ QLabel* WrappedLabel(const char* name, QWidget* parent) {
 
 TItemPane::TItemPane(QWidget* parent) : QScrollArea(parent) {
   setObjectName("ScrollBox1");
+  // A stop of its own for Tab: the arrows and page keys scroll a long item.
+  setAccessibleName("Item");
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
