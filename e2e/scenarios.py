@@ -473,6 +473,107 @@ def fonts_chosen_in_the_options_are_there_after_a_restart(desktop, work):
         close_exam_window_and_quit(d, run)
 
 
+CONTROLS = {"push button", "radio button", "check box", "list", "text", "spin button", "page tab", "combo box"}
+
+
+def focus_of(d):
+    """The control that has the keyboard's focus. Qt leaves the focused
+    state on a few accessibles it no longer applies to: on the page under a
+    tab, and on the current entry of a list the focus has left."""
+    here = []
+    for acc in d.focused():
+        role = acc.getRoleName()
+        if role == "page tab":
+            continue
+        if role in ("list item", "table cell"):
+            acc = acc.parent  # an entry stands for its list
+        here.append(acc)
+    others = [a for a in here if a.getRoleName() != "list"]
+    chosen = others or here
+    return chosen[-1] if chosen else None
+
+
+def tab_ring(d, limit=40):
+    """The controls the focus rests on as Tab is pressed, once round: each
+    as (role, name, x, y)."""
+    ring = []
+    for _ in range(limit):
+        acc = focus_of(d)
+        entry = None
+        if acc is not None:
+            box = acc.queryComponent().getExtents(0)
+            entry = (acc.getRoleName(), acc.name, box.x, box.y)
+        if ring and entry == ring[0]:
+            return ring
+        ring.append(entry)
+        d.keys("Tab")
+    raise ScenarioFailure(f"Tab never comes round: {ring}")
+
+
+def expect_keyboard_ring(d, window):
+    """Tab reaches every enabled control of the window, one of each group of
+    radio buttons (the arrows move inside it), in reading order: top to
+    bottom, left to right, wherever the ring starts."""
+    ring = tab_ring(d)
+    expect(None not in ring, f"{window}: Tab never leaves the focus nowhere: {ring}")
+    reached = {(role, name) for role, name, _, _ in ring}
+    groups = {}
+    for acc in descendants(d.active_window()):
+        st = states(acc)
+        if acc.getRoleName() not in CONTROLS or SHOWING not in st or ENABLED not in st:
+            continue
+        if acc.getRoleName() == "radio button":
+            groups.setdefault(id(acc.parent) if acc.parent else 0, []).append((acc.getRoleName(), acc.name))
+        elif (acc.getRoleName(), acc.name) not in reached and acc.getRoleName() != "page tab":
+            raise ScenarioFailure(f"{window}: Tab never reaches {acc.getRoleName()} {acc.name!r}: {ring}")
+    for members in groups.values():
+        expect(reached & set(members), f"{window}: Tab never reaches the radio buttons {members}")
+    # Reading order: rows (a few pixels apart count as one) top down, then left to right.
+    spots = [(y // 12, x) for _, _, x, y in ring]
+    start = spots.index(min(spots))
+    turned = spots[start:] + spots[:start]
+    expect(turned == sorted(turned), f"{window}: Tab goes out of reading order: {ring[start:] + ring[:start]}")
+
+
+@scenario
+def tab_reaches_every_control_in_reading_order(desktop, work):
+    """Nothing needs the mouse: in each main window Tab comes round every
+    control in reading order."""
+    with Run(desktop, work, "focus") as run:
+        d = desktop
+        wait_for_start_window(d)
+        expect_keyboard_ring(d, "start window")
+        d.keys("alt+t")
+        d.wait("push button", "A")
+        expect_keyboard_ring(d, "selection view")
+        d.keys("alt+a")
+        d.wait("dialog", "Begin Practice Exam A")
+        expect_keyboard_ring(d, "start dialog")
+        d.keys("Return")
+        wait_for("the first item", lambda: d.label_starting("Item 1 of 30"))
+        expect_keyboard_ring(d, "item")
+        d.keys("alt+r")
+        d.wait("dialog", "Items Review")
+        expect_keyboard_ring(d, "items review")
+        d.keys("Escape")
+        d.wait_gone("dialog", "Items Review")
+        d.tab_to("push button", "Grade Now")
+        d.keys("space")
+        d.wait("alert", "Marvessa")
+        d.keys("Return")
+        d.wait("dialog", "Plindor")
+        expect_keyboard_ring(d, "score report")
+        d.keys("alt+v")
+        d.wait_gone("dialog", "Plindor")
+        leave_exam(d)
+        d.keys("F10", "o")
+        d.wait("dialog", "Options")
+        expect_keyboard_ring(d, "options")
+        d.keys("Escape")
+        d.wait_gone("dialog", "Options")
+        close_exam_window_and_quit(d, run)
+
+
 def desktop_list(d, name):
     """The entries of the showing list with this accessible name."""
     lst = d.find("list", name)
