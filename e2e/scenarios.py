@@ -12,6 +12,8 @@ import sys
 import time
 import traceback
 
+import pyatspi
+
 from desktop import ENABLED, SHOWING, Desktop, ScenarioFailure, descendants, states, wait_for
 
 SCENARIOS = []
@@ -513,14 +515,21 @@ def tab_ring(d, limit=40):
 def expect_keyboard_ring(d, window):
     """Tab reaches every enabled control of the window, one of each group of
     radio buttons (the arrows move inside it), in reading order: top to
-    bottom, left to right, wherever the ring starts."""
+    bottom, left to right, wherever the ring starts. A control that takes no
+    focus (a tool bar's button) has a menu item of the same name."""
     ring = tab_ring(d)
     expect(None not in ring, f"{window}: Tab never leaves the focus nowhere: {ring}")
     reached = {(role, name) for role, name, _, _ in ring}
     groups = {}
-    for acc in descendants(d.active_window()):
+    everything = list(descendants(d.active_window()))
+    menu_items = {a.name for a in everything if a.getRoleName() == "menu item"}
+    for acc in everything:
         st = states(acc)
         if acc.getRoleName() not in CONTROLS or SHOWING not in st or ENABLED not in st:
+            continue
+        if pyatspi.STATE_FOCUSABLE not in st:
+            # A tool bar's button: its menu item is the keyboard's way.
+            expect(acc.name in menu_items, f"{window}: only the mouse reaches {acc.getRoleName()} {acc.name!r}")
             continue
         if acc.getRoleName() == "radio button":
             groups.setdefault(id(acc.parent) if acc.parent else 0, []).append((acc.getRoleName(), acc.name))
@@ -571,7 +580,17 @@ def tab_reaches_every_control_in_reading_order(desktop, work):
         expect_keyboard_ring(d, "options")
         d.keys("Escape")
         d.wait_gone("dialog", "Options")
-        close_exam_window_and_quit(d, run)
+        d.keys("alt+F4")
+        wait_for_start_window(d)
+        d.keys("alt+s")
+        d.wait("frame", "Plindor Test Sampler")
+        expect_keyboard_ring(d, "test sampler")
+        d.keys("alt+f", "x")
+        d.wait("alert", "Marvessa")
+        d.keys("Return")
+        wait_for_start_window(d)
+        d.keys("alt+x")
+        expect(run.end() == 0, "the program ends with E&xit")
 
 
 def desktop_list(d, name):
