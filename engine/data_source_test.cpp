@@ -86,5 +86,23 @@ TEST_F(DataSourceTest, ListenersComeAndGoAndViewsWriteBeforeAPost) {
   EXPECT_EQ(source_.DataSet(), nullptr);
 }
 
+TEST_F(DataSourceTest, AViewToldOfTheEndOfAPostReadsThePostedRecordAndItsMemo) {
+  // A view refreshes itself when the state goes back to browse: the cursor
+  // must already stand on the posted record, its memos readable.
+  std::vector<std::string> seen;
+  source_.OnStateChange = [&](TIsamDataSource&) {
+    if (table_.State() == TDataSetState::dsBrowse) seen.push_back(table_.FieldNamed("U_MEMO").StringValue());
+  };
+  table_.BeginAppend();
+  table_.FieldNamed("U_MEMO").SetStringValue(std::string(900, 'n'));  // more than one blob block
+  table_.PostRecord();
+  table_.MoveFirst();
+  table_.BeginEdit();
+  table_.FieldNamed("U_MEMO").SetStringValue("edited");
+  table_.PostRecord();
+  source_.OnStateChange = nullptr;  // `seen` ends here, the source later
+  EXPECT_EQ(seen, (std::vector<std::string>{std::string(900, 'n'), "edited"}));
+}
+
 }  // namespace
 }  // namespace isam

@@ -101,9 +101,12 @@ void TIsamTable::PostRecord() {
   if (rc != kOk) ThrowEngineError(rc);  // still editing, the buffer as it was
   // The data file saved the open blob values and put their references back.
   std::fill(blobModified_.begin(), blobModified_.end(), false);
-  SetState(TDataSetState::dsBrowse);
+  // Views hear of browse state once the cursor stands on the posted record:
+  // one that read a memo before would read the buffer the post left.
+  ExchangeState(TDataSetState::dsBrowse);
   FilterRecordChanged();
   Moved();
+  DataEvent(TDataEvent::deUpdateState);
   Fire(AfterPost);
   DataEvent(TDataEvent::deDataSetChange);
 }
