@@ -7,14 +7,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "exam/data/table_files.h"
+
 namespace marvessa {
 
-const char* const kShippedTables[3] = {"qvault", "ces", "qvaultusr"};
-
 namespace {
-
-const char* const kTableFileExtensions[3] = {".DAT", ".IDX", ".BLB"};
-const char* const kBankFile = "qvault.DAT";
 
 bool HasAnyFileOf(const QDir& dir, const QString& table) {
   for (const char* ext : kTableFileExtensions)

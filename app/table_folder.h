@@ -10,10 +10,6 @@
 
 namespace marvessa {
 
-// The tables the program ships, each a data file with its index and blob
-// file beside it.
-extern const char* const kShippedTables[3];
-
 struct TTableFolderServices {
   // Whether this process may write in a folder: asked of the file system,
   // never decided from the user id (root may write anywhere).

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <set>
 
+#include "exam/data/table_files.h"
 #include "testing/temp_dir.h"
 
 namespace marvessa {

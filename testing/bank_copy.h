@@ -7,13 +7,15 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "exam/data/table_files.h"
+
 namespace marvessa {
 
 class TBankCopy {
  public:
   explicit TBankCopy(const QString& from) : previous_(QDir::currentPath()) {
-    for (const char* base : {"qvault", "ces", "qvaultusr"})
-      for (const char* ext : {".DAT", ".IDX", ".BLB"}) {
+    for (const char* base : kShippedTables)
+      for (const char* ext : kTableFileExtensions) {
         const QString name = QString(base) + ext;
         if (QFile::exists(from + "/" + name)) QFile::copy(from + "/" + name, dir_.filePath(name));
       }

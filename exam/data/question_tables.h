@@ -8,14 +8,12 @@
 #include "engine/data_source.h"
 #include "engine/session.h"
 #include "engine/table.h"
+#include "exam/data/table_files.h"
 
 namespace marvessa {
 
 inline constexpr const char* kSessionName = "Plindor";
 inline constexpr const char* kTablePassword = "Lanternfish2718";
-inline constexpr const char* kBankFile = "qvault.DAT";
-inline constexpr const char* kCurrentSetFile = "ces.DAT";
-inline constexpr const char* kUserSetFile = "qvaultusr.DAT";
 
 // A table component bound to the session with the program's settings.
 void SetUpTable(isam::TIsamTable& table, const char* fileName);

@@ -11,35 +11,16 @@
 
 #include "engine/table.h"
 #include "exam/data/question_tables.h"
-#include "testing/temp_dir.h"
+#include "testing/bank_copy.h"
 
 namespace marvessa::testing {
 
-class TBankFolder {
+// The shipped tables beside the test programs, copied; the folder as the
+// standard library's string that the tests build their paths with.
+class TBankFolder : public TBankCopy {
  public:
-  TBankFolder() {
-    namespace fs = std::filesystem;
-    for (const char* base : {"qvault", "ces", "qvaultusr"})
-      for (const char* ext : {".DAT", ".IDX", ".BLB"}) {
-        std::string name = std::string(base) + ext;
-        fs::path from = fs::path(MARVESSA_RUNTIME_DIR) / name;
-        if (fs::exists(from)) fs::copy_file(from, fs::path(dir_.path()) / name);
-      }
-    previous_ = fs::current_path();
-    fs::current_path(dir_.path());
-  }
-  ~TBankFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-  }
-  TBankFolder(const TBankFolder&) = delete;
-  TBankFolder& operator=(const TBankFolder&) = delete;
-
-  const std::string& Path() const { return dir_.path(); }
-
- private:
-  testing_support::TempDir dir_;
-  std::filesystem::path previous_;
+  TBankFolder() : TBankCopy(MARVESSA_RUNTIME_DIR) {}
+  std::string Path() const { return TBankCopy::Path().toStdString(); }
 };
 
 // How often each value of an integer field occurs in the records that a
