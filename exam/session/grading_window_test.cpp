@@ -73,7 +73,7 @@ TEST_F(GradingWindowTest, CancelKeepsTheExamOkGradesOnce) {
     EXPECT_FALSE(Ui().TimeLabel->isVisible());
     EXPECT_FALSE(Session().Timer1().Enabled());
     EXPECT_EQ(Ui().GradeButton->text(), "Score Report");
-    EXPECT_EQ(score.TotalChart().title(), "Robin,  Marvessa,  Practice Exam C");
+    EXPECT_EQ(score.TotalChart().title(), TitleAsTyped("Robin,  Marvessa,  Practice Exam C"));
     EXPECT_EQ(score.Ui().TotalLabel->text(), "Passing Score: 850   Your Score: 867   Grade: Pass");
   }));
   EXPECT_TRUE(inReport);

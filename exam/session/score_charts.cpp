@@ -40,6 +40,19 @@ QString WrappedLabel(const QString& text, const QFont& font) {
   return lines.join("<br>");
 }
 
+}  // namespace
+
+QString TitleAsTyped(const QString& title) {
+  // The chart draws its title as rich text, which folds runs of blanks into
+  // one; every blank after a blank becomes a no-break space.
+  QString shown = title;
+  for (qsizetype i = 1; i < shown.size(); ++i)
+    if (shown[i] == u' ' && (shown[i - 1] == u' ' || shown[i - 1] == QChar::Nbsp)) shown[i] = QChar::Nbsp;
+  return shown;
+}
+
+namespace {
+
 void FillChart(QChart& chart, const std::vector<TChartBar>& bars, const QString& title, double maximum,
                int ticks) {
   chart.removeAllSeries();
@@ -47,7 +60,7 @@ void FillChart(QChart& chart, const std::vector<TChartBar>& bars, const QString&
     chart.removeAxis(axis);
     delete axis;
   }
-  chart.setTitle(title);
+  chart.setTitle(TitleAsTyped(title));
   chart.legend()->hide();
   chart.setAnimationOptions(QChart::NoAnimation);
   chart.setDropShadowEnabled(false);  // flat

@@ -29,6 +29,9 @@ struct TChartBar {
 std::vector<TChartBar> TotalBars(const TGradeResult& result);
 std::vector<TChartBar> SectionBars(const TGradeResult& result);
 
+// The title as the chart must be given it to draw the blanks as typed.
+QString TitleAsTyped(const QString& title);
+
 // Clears the chart and adds the two total bars; the title is the report
 // title on screen and empty on the printout.
 void FillTotalChart(QChart& chart, const TGradeResult& result, const QString& title);

@@ -56,7 +56,7 @@ class ScoreFormTest : public ::testing::Test {
 TEST_F(ScoreFormTest, TotalChartAndPassFailLine) {
   form.ShowGrading(Graded(), "Robin,  Marvessa,  Practice Exam C");
   const QChart& chart = form.TotalChart();
-  EXPECT_EQ(chart.title(), "Robin,  Marvessa,  Practice Exam C");
+  EXPECT_EQ(chart.title(), QString("Robin, \u00A0Marvessa, \u00A0Practice Exam C"));  // both blanks drawn
   EXPECT_FALSE(chart.legend()->isVisible());
   ASSERT_NE(ValueAxis(chart), nullptr);
   EXPECT_EQ(ValueAxis(chart)->min(), 0);
