@@ -182,9 +182,9 @@ def practice_exam_answered_reviewed_and_graded(desktop, work):
                "going to an item waits for a selection")
         d.keys(*["Down"] * 11, "alt+g")
         wait_for("item 12 after the review", lambda: d.label_starting("Item 12 of 30"))
-        # Grading: the confirmation, then the report with the bank's score.
-        d.tab_to("push button", "Grade Now")
-        d.keys("space")
+        # Grading (Ctrl+G: its caption has no access key): the confirmation,
+        # then the report with the bank's score.
+        d.keys("ctrl+g")
         d.wait("alert", "Marvessa")
         d.keys("Return")
         d.wait("dialog", "Plindor")
@@ -208,9 +208,10 @@ def practice_exam_answered_reviewed_and_graded(desktop, work):
         close_exam_window_and_quit(d, run)
 
 
-def write_sampler_item(d, question, multiple, answers):
+def write_sampler_item(d, question, multiple, answers, save="Return"):
     """One new item in the sampler, by keyboard: the question, its type,
-    then the choices (text, correct); Enter in the last choice saves it."""
+    then the choices (text, correct); Enter in the last choice, or Ctrl+S,
+    saves it."""
     d.keys("alt+i", "a")
     wait_for("a new item", lambda: d.label_starting(" Add new item"))
     d.type_text(question)
@@ -226,7 +227,7 @@ def write_sampler_item(d, question, multiple, answers):
             d.keys("space")
         d.keys("Tab")
         d.type_text(text)
-        d.keys("Tab" if n + 1 < len(answers) else "Return")
+        d.keys("Tab" if n + 1 < len(answers) else save)
     wait_for("the item saved", lambda: d.label_starting(" Saved"))
 
 
@@ -243,7 +244,7 @@ def own_questions_written_then_taken_as_a_user_exam(desktop, work):
                            [("uname -r", True), ("lsmod", False), ("dmesg -k", False)])
         d.shot("sampler")
         write_sampler_item(d, "Which files hold the local accounts? (Choose two.)", True,
-                           [("/etc/passwd", True), ("/etc/shadow", True), ("/etc/hosts", False)])
+                           [("/etc/passwd", True), ("/etc/shadow", True), ("/etc/hosts", False)], save="ctrl+s")
         expect(d.label_starting(" Items: ") == " Items: 2", "the sampler counts two items")
         d.keys("alt+f", "x")
         d.wait("alert", "Marvessa")
@@ -299,8 +300,7 @@ def a_saved_note_is_there_in_the_next_exam(desktop, work):
         memo = d.wait("text", "User Note")
         d.type_text(note)
         d.shot("note-window")
-        d.tab_to("push button", "Save Note")
-        d.keys("space")
+        d.keys("ctrl+s")
         wait_for("Save Note to be done", lambda: ENABLED not in states(d.find("push button", "Save Note")))
         d.tab_to("push button", "Exit")
         d.keys("space")

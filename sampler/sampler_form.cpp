@@ -219,6 +219,8 @@ QWidget* TSamplerForm::BuildBottomBar(QWidget* parent) {
   ui_.BitBtn2->setObjectName("BitBtn2");
   for (QPushButton* b : {ui_.BitBtn1, ui_.BitBtn2}) b->setFixedSize(85, 29);
   ui_.BitBtn1->setDefault(true);
+  ui_.BitBtn1->setShortcut(QKeySequence::Save);  // Cancel is Escape
+  ui_.BitBtn1->setToolTip(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(6, 4, 6, 4);
   row->addWidget(ui_.DBNavigator1);

@@ -67,6 +67,8 @@ TNoteForm::TNoteForm(isam::TIsamTable& currentSet, isam::TIsamTable& bank, QWidg
   ui_.Button1 = Button("Button1", "Save Note", 85, this);
   ui_.Button2 = Button("Button2", "Cancel", 84, this);
   ui_.Button3 = Button("Button3", "Exit", 83, this);
+  ui_.Button1->setShortcut(QKeySequence::Save);  // Exit is Escape
+  ui_.Button1->setToolTip(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText));
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(4, 0, 0, 4);
   buttons->setSpacing(2);

@@ -215,6 +215,10 @@ void TTestForm::Apply(const TExamViewState& s) {
   ui_.LearnButton->setEnabled(s.learnEnabled);
   ui_.NoteButton->setVisible(s.noteVisible);
   ui_.GradeButton->setText(s.gradeCaption);
+  // Its captions carry no access key (a caption resets the button's key):
+  // Ctrl+G grades, then shows the score report again.
+  ui_.GradeButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  ui_.GradeButton->setToolTip("Ctrl+G");
   ui_.Label1->setText(s.label1);
   ui_.Label2->setText(s.label2);
   ui_.Label3->setText(s.label3);
