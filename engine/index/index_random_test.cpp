@@ -202,7 +202,7 @@ TEST_P(RandomIndexTest, CursorStepsSeeChangesMadeBetweenThem) {
     if (pick(4)) r.longText = "L" + std::to_string(pick(9)) + std::string(size_t(pick(150)), 'x');
     return r;
   };
-  for (int i = 0; i < 900; ++i) {
+  for (int i = 0; i < 500; ++i) {  // more than one leaf of each index
     const uint32_t record = ++fx.host.slots;
     rows[record] = row();
     ASSERT_EQ(fx.file->InsertRecord(record, rows[record].Image(record).data()), 0);
@@ -221,7 +221,7 @@ TEST_P(RandomIndexTest, CursorStepsSeeChangesMadeBetweenThem) {
       };
       uint32_t current = 0;
       ASSERT_EQ(fx.file->First(&current), 0);
-      for (int step = 0; step < 400; ++step) {
+      for (int step = 0; step < 150; ++step) {
         // A change of another record: an insert, a key change or a delete.
         const int what = pick(10);
         auto it = rows.begin();

@@ -142,10 +142,14 @@ int TIndexTree::Step(Place* place, bool forward, const TIndexEntry** entry) {
 }
 
 int TIndexTree::Contains(const uint8_t* key, size_t length, bool* found) {
-  uint32_t below, belowOrEqual;
-  if (int rc = CountBelow(key, length, false, &below)) return rc;
-  if (int rc = CountBelow(key, length, true, &belowOrEqual)) return rc;
-  *found = belowOrEqual > below;
+  // One descent: the first key not ordered before key either equals it or
+  // orders after it.
+  *found = false;
+  Place place;
+  uint32_t below;
+  const TIndexEntry* entry;
+  if (int rc = Locate(key, length, false, &place, &below, &entry)) return rc;
+  *found = entry && Compare(entry->key, key, length) == 0;
   return kOk;
 }
 
