@@ -120,4 +120,37 @@ void TIsamBlobStream::Close() {
   }
 }
 
+template <class Bytes>
+void TIsamBlobStream::ReadWholeInto(TIsamField& field, Bytes* out) {
+  TIsamTable& table = field.Table();
+  table.CheckActive();
+  {
+    Operation operation(table);
+    TBlobFile& blob = BlobOf(table, field);
+    const uint8_t* image = table.buffer_.Image();
+    if (blob.Reference(image, field.FieldNo()) < 0) {
+      // Open already (an edit, or a stream that reads on): read it where it
+      // is and leave it open; a stream of our own would close it when done.
+      uint32_t size = 0, done = 0;
+      Check(blob.GetBlobSize(image, field.FieldNo(), &size));
+      out->resize(size);
+      int rc = blob.ReadBlob(image, field.FieldNo(), 0, size, out->data(), &done);
+      if (rc != kOk && rc != kBlobEndedEarly) Check(rc);
+      out->resize(done);
+      return;
+    }
+    if (!table.BlobModified(field)) {
+      uint32_t record = table.buffer_.Flag() == bfCurrent ? SlotNumberOf(image) : 0;
+      Check(blob.ReadStoredValue(image, field.FieldNo(), record, out));
+      return;
+    }
+  }
+  TIsamBlobStream stream(field, TBlobStreamMode::bmRead);
+  out->assign(stream.Size(), 0);
+  out->resize(stream.Read(out->data(), static_cast<uint32_t>(out->size())));
+}
+
+void TIsamBlobStream::ReadWhole(TIsamField& field, std::string* text) { ReadWholeInto(field, text); }
+void TIsamBlobStream::ReadWhole(TIsamField& field, std::vector<uint8_t>* bytes) { ReadWholeInto(field, bytes); }
+
 }  // namespace isam

@@ -12,6 +12,8 @@
 // Reading past the end only shortens a read; an offset beyond the value
 // reads nothing. Positions are 32-bit.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace isam {
 
@@ -40,10 +42,18 @@ class TIsamBlobStream {
   void Truncate();
   void Close();
 
+  // A field's whole value, as a stream over it reads it. A stored value that
+  // this buffer has not opened comes straight from its blocks into the
+  // result, with no open value to fill and copy from.
+  static void ReadWhole(TIsamField& field, std::string* text);
+  static void ReadWhole(TIsamField& field, std::vector<uint8_t>* bytes);
+
  private:
   // One stream operation: the table's session made current, and a read frame
   // so that the read lock a disk read takes ends with the operation.
   class Operation;
+  template <class Bytes>
+  static void ReadWholeInto(TIsamField& field, Bytes* out);
 
   TIsamField& field_;
   TIsamTable& table_;

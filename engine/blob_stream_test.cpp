@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/blob/blob_file.h"
+#include "engine/data/data_file.h"
 #include "engine/data_source.h"
 #include "engine/filter/dataset_error.h"
 #include "engine/test_tables.h"
@@ -99,6 +101,20 @@ TEST_F(BlobStreamTest, ModesWriteTruncateOrPatch) {
   table_.MoveNext();
   table_.MovePrior();
   EXPECT_EQ(Text().StringValue(), "");
+}
+
+// A whole-value read leaves nothing open, and one made while a stream holds
+// the value open reads that value and leaves the stream reading on.
+TEST_F(BlobStreamTest, AWholeValueReadLeavesOpenValuesAsItFoundThem) {
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(Text().StringValue(), "0123456789");  // 64 open values at most
+  EXPECT_EQ(table_.DataFile()->Blob()->OpenBlobCount(), 0u);
+  TIsamBlobStream stream(Text(), TBlobStreamMode::bmRead);
+  char buffer[4];
+  ASSERT_EQ(stream.Read(buffer, 4), 4u);
+  EXPECT_EQ(Text().StringValue(), "0123456789");
+  EXPECT_EQ(Text().BytesValue().size(), 10u);
+  ASSERT_EQ(stream.Read(buffer, 4), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "4567");
 }
 
 TEST_F(BlobStreamTest, ANewRecordTakesItsMemoWithIt) {

@@ -290,9 +290,8 @@ namespace {
 template <class Bytes>
 Bytes WholeBlob(TIsamField& field) {
   if (field.IsNull()) return {};
-  TIsamBlobStream stream(field, TBlobStreamMode::bmRead);
-  Bytes bytes(stream.Size(), 0);
-  bytes.resize(stream.Read(bytes.data(), static_cast<uint32_t>(bytes.size())));
+  Bytes bytes;
+  TIsamBlobStream::ReadWhole(field, &bytes);
   return bytes;
 }
 

@@ -89,51 +89,98 @@ int TBlobFile::FreeBlocks(const std::vector<uint32_t>& chain, size_t from) {
 }
 
 int TBlobFile::ReadValue(TBlobBuffer& buffer) {
+  buffer.modified = false;
   for (int attempt = 0; attempt < kBlobMaxRestarts; ++attempt) {
-    int rc = ReadValueOnce(buffer);
+    int rc = ReadChain(buffer.firstBlock, buffer.record, buffer.data);
     if (rc != kRestart) return rc;
   }
   return Fail(kLockFailure);
 }
 
-int TBlobFile::ReadValueOnce(TBlobBuffer& buffer) {
-  buffer.data.clear();
-  buffer.modified = false;
-  if (buffer.firstBlock == 0) return kOk;
+template <class Bytes>
+int TBlobFile::ReadStored(const uint8_t* image, uint16_t field, uint32_t recordNumber, Bytes& out) {
+  if (int rc = CheckField(field)) return rc;
+  const int32_t reference = Reference(image, field);
+  if (reference < 0) return Fail(kInvalidBlobOffset);
+  for (int attempt = 0; attempt < kBlobMaxRestarts; ++attempt) {
+    int rc = ReadChain(uint32_t(reference), recordNumber, out);
+    if (rc != kRestart) return rc;
+  }
+  return Fail(kLockFailure);
+}
+
+int TBlobFile::ReadStoredValue(const uint8_t* image, uint16_t field, uint32_t recordNumber, std::string* out) {
+  return ReadStored(image, field, recordNumber, *out);
+}
+
+int TBlobFile::ReadStoredValue(const uint8_t* image, uint16_t field, uint32_t recordNumber,
+                               std::vector<uint8_t>* out) {
+  return ReadStored(image, field, recordNumber, *out);
+}
+
+namespace {
+
+// The blocks a chain read has passed: one that comes round again is a loop.
+// Most values take a block or two, so the first few need no allocation.
+class VisitedBlocks {
+ public:
+  explicit VisitedBlocks(uint32_t first) { few_[count_++] = first; }
+  bool Add(uint32_t offset) {
+    if (std::find(few_, few_ + count_, offset) != few_ + count_) return false;
+    if (count_ < kFew) {
+      few_[count_++] = offset;
+      return true;
+    }
+    return many_.insert(offset).second;
+  }
+
+ private:
+  static constexpr size_t kFew = 16;
+  uint32_t few_[kFew];
+  size_t count_ = 0;
+  std::unordered_set<uint32_t> many_;
+};
+
+}  // namespace
+
+template <class Bytes>
+int TBlobFile::ReadChain(uint32_t firstBlock, uint32_t record, Bytes& out) {
+  out.clear();
+  if (firstBlock == 0) return kOk;
   TBlockRef current;
-  if (int rc = Fetch(buffer.firstBlock, 1, false, &current)) return rc;
-  if (current->header.owner != buffer.record) return Fail(kBlobBuffersCorrupt);
+  if (int rc = Fetch(firstBlock, 1, false, &current)) return rc;
+  if (current->header.owner != record) return Fail(kBlobBuffersCorrupt);
   const uint32_t total = current->header.total;
   const uint32_t area = DataAreaSize();
   // A length the file cannot hold is not trusted with an allocation.
   uint64_t blocksInFile = (header_.endOffset - kBlobFirstBlock) / blockSize_;
   if (total > blocksInFile * area) return Fail(kInvalidBlobLength);
   try {
-    buffer.data.resize(total);
+    out.resize(total);
   } catch (const std::bad_alloc&) {
     return ReportError(kOutOfMemory);
   }
-  std::unordered_set<uint32_t> seen{buffer.firstBlock};
+  VisitedBlocks seen(firstBlock);
   uint32_t done = 0;
   while (done < total) {
     if (current->useCount > 1) return Fail(kBlobBuffersCorrupt);
     if (current->header.used > area) return Fail(kInvalidBlobLength);
     uint32_t wanted = std::min(area, total - done);
     uint32_t copied = std::min<uint32_t>(wanted, current->header.used);
-    std::memcpy(buffer.data.data() + done, current->data.data(), copied);
+    std::memcpy(out.data() + done, current->data.data(), copied);
     done += copied;
     uint32_t next = current->header.next;
     if (copied < wanted || done >= total || next == 0) break;
-    if (!seen.insert(next).second) return Fail(kBlobBuffersCorrupt);
+    if (!seen.Add(next)) return Fail(kBlobBuffersCorrupt);
     TBlockRef following;
     if (int rc = Fetch(next, BlocksFor(total - done), false, &following)) return rc;
     // A chain that runs into another record's blocks would hand out that
     // record's data.
-    if (following->header.owner != buffer.record) return Fail(kBlobBuffersCorrupt);
+    if (following->header.owner != record) return Fail(kBlobBuffersCorrupt);
     current = std::move(following);
   }
   if (done < total) {
-    buffer.data.clear();
+    out.clear();
     return Fail(kBlobEndedEarly);
   }
   return kOk;

@@ -90,6 +90,11 @@ class TBlobFile : public TFileHandler {
   // whole chain (owner must be recordNumber, else 8963; a chain ending early
   // is 8711) and replaces the reference with the handle.
   int OpenBlob(uint8_t* image, uint16_t field, uint32_t recordNumber);
+  // A stored value (reference not negative) read whole into out, as opening
+  // reads it, but without an open value in between: for a read of the whole
+  // value that closes again at once.
+  int ReadStoredValue(const uint8_t* image, uint16_t field, uint32_t recordNumber, std::string* out);
+  int ReadStoredValue(const uint8_t* image, uint16_t field, uint32_t recordNumber, std::vector<uint8_t>* out);
   // The other operations require the reference to be an open handle of this
   // field (10030).
   // Copies up to count bytes from position; past the end of the value it
@@ -155,7 +160,12 @@ class TBlobFile : public TFileHandler {
                 std::vector<uint32_t>* chain);
   int FreeBlocks(const std::vector<uint32_t>& chain, size_t from);
   int ReadValue(TBlobBuffer& buffer);
-  int ReadValueOnce(TBlobBuffer& buffer);
+  // The chain from firstBlock, owned by record, into out (kRestart when a
+  // fetch found another user's change).
+  template <class Bytes>
+  int ReadChain(uint32_t firstBlock, uint32_t record, Bytes& out);
+  template <class Bytes>
+  int ReadStored(const uint8_t* image, uint16_t field, uint32_t recordNumber, Bytes& out);
   int WriteValue(TBlobBuffer& buffer);
   uint32_t BlocksFor(uint32_t length) const;
 

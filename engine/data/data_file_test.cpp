@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -11,6 +12,8 @@
 #include "engine/file/file_session.h"
 #include "engine/file/le.h"
 #include "engine/file/record_fields.h"
+#include "engine/index/index_check.h"
+#include "engine/index/index_file.h"
 #include "engine/data/table_creator.h"
 #include "testing/temp_dir.h"
 
@@ -309,6 +312,45 @@ TEST_F(DataFileTest, DuplicatePrimaryKeysAreRefused) {
   EXPECT_EQ(file->AddRecord(image.data()), kDuplicateKey);
   EXPECT_EQ(LastMessage(), "ISAM Engine Error # 9729 Duplicate key found in index Primary of data file " + Path());
   EXPECT_EQ(file->Header().SlotCount(), 1u);
+}
+
+// Every unique index is asked before any key goes in: a record refused by
+// the second unique index leaves the primary index without its key, in a
+// table open exclusively (a bulk load) and in a shared one alike.
+TEST_F(DataFileTest, ADuplicateInALaterUniqueIndexLeavesEveryIndexUnchanged) {
+  TTableDef def;
+  def.fields = {{"CODE", kFieldInt32}, {"NAME", kFieldString, 0, 10}, {"GROUP", kFieldInt32}};
+  def.indexes = {{"", {1}, {}, false, false, true, 0, true},
+                 {"ByGroup", {3}, {}, false, false, false, 0, false},
+                 {"ByName", {2}, {}, false, false, true, 0, false}};
+  for (bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    std::filesystem::remove(Path());
+    Create(def);
+    auto file = OpenTable(exclusive);
+    auto add = [&](int32_t code, const std::string& name) {
+      std::vector<uint8_t> image(file->RecordSize());
+      file->InitRecord(image.data());
+      uint8_t data[4];
+      PutI32(data, code);
+      PutFieldData(file->Fields()[0], image.data(), data);
+      PutFieldData(file->Fields()[2], image.data(), data);
+      PutFieldData(file->Fields()[1], image.data(), reinterpret_cast<const uint8_t*>(name.c_str()));
+      return file->AddRecord(image.data());
+    };
+    for (int32_t code = 1; code <= 300; ++code) ASSERT_EQ(add(code, "n" + std::to_string(code)), kOk);
+    EXPECT_EQ(add(301, "n7"), kDuplicateKey);
+    EXPECT_EQ(CurrentFileSession()->lastError.indexName, "ByName");
+    EXPECT_TRUE(CheckIndexFile(file->Index()).empty());
+    for (int slot : {0, 1, 2}) {
+      uint32_t count = 0;
+      ASSERT_EQ(file->Index().CountKeyRange(slot, nullptr, 0, nullptr, 0, &count), kOk);
+      EXPECT_EQ(count, 300u) << "index " << slot;
+    }
+    // Code 301 never reached the primary index.
+    EXPECT_EQ(add(301, "n301"), kOk);
+    EXPECT_EQ(file->Header().SlotCount(), 301u);
+  }
 }
 
 TEST_F(DataFileTest, DamagedFilesAreRefusedWithTheirCodes) {

@@ -21,6 +21,7 @@ int TIndexFile::SelectIndex(int slot) {
   if (slot == kRecordIndexSlot) slot = 0;
   slot_ = slot;
   range_ = Range{};
+  bounds_ = Bounds{};
   cursor_ = Cursor{};
   return kOk;
 }
@@ -44,27 +45,65 @@ int TIndexFile::OffTheEnd(bool forward, uint32_t* record) {
   return forward ? kEndOfFile : kBeginningOfFile;
 }
 
-int TIndexFile::SetOnEntry(const TIndexEntry& entry, uint32_t* record) {
+int TIndexFile::SetOnEntry(const TIndexEntry& entry, const TLeafPlace& place, uint32_t position,
+                           uint32_t* record) {
   cursor_.state = CursorState::kOnKey;
   cursor_.key = entry.key;
   cursor_.record = entry.pointer;
+  cursor_.place = place;
+  cursor_.position = position;
+  cursor_.stamp = keyStamp_;
   *record = entry.pointer;
   return kOk;
 }
 
+int TIndexFile::KeptPlace(TIndexTree& tree, bool* kept) {
+  *kept = false;
+  if (cursor_.state != CursorState::kOnKey || cursor_.stamp != keyStamp_) return kOk;
+  TPage* page;
+  if (int rc = FetchPage(slot_, cursor_.place.leaf, &page)) return rc;
+  // A fetch that found another user's change dropped the caches and moved
+  // the stamp; the leaf must still hold the key where it was kept.
+  *kept = cursor_.stamp == keyStamp_ && page->IsLeaf() && cursor_.place.index < page->entries.size() &&
+          tree.Compare(page->entries[cursor_.place.index].key, Bytes(cursor_.key), tree.KeyLength()) == 0;
+  if (!*kept) cursor_.stamp = 0;
+  return kOk;
+}
+
+int TIndexFile::CountBelowCurrent(TIndexTree& tree, bool orEqual, uint32_t* count) {
+  bool kept = false;
+  if (int rc = KeptPlace(tree, &kept)) return rc;
+  // Keys are unique within an index (non-unique ones end in the record
+  // number), so the kept position counts the keys up to and with this one.
+  if (kept) {
+    *count = orEqual ? cursor_.position : cursor_.position - 1;
+    return kOk;
+  }
+  return tree.CountBelow(Bytes(cursor_.key), tree.KeyLength(), orEqual, count);
+}
+
 int TIndexFile::RangeBounds(TIndexTree& tree, uint32_t* first, uint32_t* last) {
+  if (bounds_.stamp == keyStamp_) {
+    *first = bounds_.first;
+    *last = bounds_.last;
+    return kOk;
+  }
   const uint16_t k = tree.KeyLength();
   *first = 1;
   if (int rc = tree.Total(last)) return rc;
-  if (!range_.active) return kOk;
-  if (!range_.low.empty()) {
-    uint32_t below;
-    if (int rc = tree.CountBelow(Bytes(range_.low), k, false, &below)) return rc;
-    *first = below + 1;
+  if (range_.active) {
+    if (!range_.low.empty()) {
+      uint32_t below;
+      if (int rc = tree.CountBelow(Bytes(range_.low), k, false, &below)) return rc;
+      *first = below + 1;
+    }
+    if (!range_.high.empty()) {
+      if (int rc = tree.CountBelow(Bytes(range_.high), k, true, last)) return rc;
+    }
   }
-  if (!range_.high.empty()) {
-    if (int rc = tree.CountBelow(Bytes(range_.high), k, true, last)) return rc;
-  }
+  // A fetch above may have found another user's change: keep the bounds
+  // only when they were counted under the stamp they are kept with.
+  bounds_ = Bounds{keyStamp_, *first, *last};
   return kOk;
 }
 
@@ -74,13 +113,41 @@ int TIndexFile::SeekVisible(TIndexTree& tree, uint32_t position, bool forward, u
   TIndexTree::Place place;
   const TIndexEntry* entry;
   if (int rc = tree.AtPosition(position, &place, &entry)) return rc;
+  return WalkVisible(tree, place, entry, position, forward, first, last, record);
+}
+
+int TIndexFile::WalkVisible(TIndexTree& tree, TLeafPlace place, const TIndexEntry* entry, uint32_t position,
+                            bool forward, uint32_t first, uint32_t last, uint32_t* record) {
   while (!Visible(entry->pointer)) {
     position = forward ? position + 1 : position - 1;
     if (position < first || position > last) return OffTheEnd(forward, record);
     if (int rc = tree.Step(&place, forward, &entry)) return rc;
     if (!entry) return Corrupt();
   }
-  return SetOnEntry(*entry, record);
+  return SetOnEntry(*entry, place, position, record);
+}
+
+int TIndexFile::SeekKeyVisible(TIndexTree& tree, const uint8_t* key, size_t length, bool orEqual,
+                               uint32_t first, uint32_t last, uint32_t* record) {
+  TIndexTree::Place place;
+  uint32_t below;
+  const TIndexEntry* entry;
+  if (int rc = tree.Locate(key, length, orEqual, &place, &below, &entry)) return rc;
+  const uint32_t position = below + 1;
+  if (position < first) return SeekVisible(tree, first, true, first, last, record);
+  if (position > last) return OffTheEnd(true, record);
+  if (!entry) return Corrupt();
+  return WalkVisible(tree, place, entry, position, true, first, last, record);
+}
+
+int TIndexFile::StepVisible(TIndexTree& tree, bool forward, uint32_t first, uint32_t last, uint32_t* record) {
+  const uint32_t position = forward ? cursor_.position + 1 : cursor_.position - 1;
+  if (position < first || position > last) return OffTheEnd(forward, record);
+  TLeafPlace place = cursor_.place;
+  const TIndexEntry* entry;
+  if (int rc = tree.Step(&place, forward, &entry)) return rc;
+  if (!entry) return Corrupt();
+  return WalkVisible(tree, place, entry, position, forward, first, last, record);
 }
 
 void TIndexFile::PeekAhead(bool forward, uint32_t max, std::vector<uint32_t>* records) {
@@ -89,21 +156,32 @@ void TIndexFile::PeekAhead(bool forward, uint32_t max, std::vector<uint32_t>* re
   TFileSession* session = CurrentFileSession();
   const ErrorContext saved = session ? session->lastError : ErrorContext{};
   TIndexTree tree(*this, slot_);
-  uint32_t first, last, below;
+  uint32_t first, last;
+  bool kept = false;
   int rc = RangeBounds(tree, &first, &last);
-  if (rc == kOk) rc = tree.CountBelow(Bytes(cursor_.key), tree.KeyLength(), forward, &below);
-  // The position after the current key (forward) or before it.
-  uint32_t position = forward ? below + 1 : below;
+  if (rc == kOk) rc = KeptPlace(tree, &kept);
   TIndexTree::Place place;
   const TIndexEntry* entry = nullptr;
-  if (rc == kOk && position >= first && position <= last && position != 0) {
-    rc = tree.AtPosition(position, &place, &entry);
-    while (rc == kOk && entry && records->size() < max) {
-      if (Visible(entry->pointer)) records->push_back(entry->pointer);
-      position = forward ? position + 1 : position - 1;
-      if (position < first || position > last) break;
-      rc = tree.Step(&place, forward, &entry);
-    }
+  uint32_t position = 0;
+  if (rc == kOk && kept) {
+    place = cursor_.place;
+    position = cursor_.position;
+    rc = tree.Step(&place, forward, &entry);
+    position = forward ? position + 1 : position - 1;
+  } else if (rc == kOk) {
+    uint32_t below;
+    rc = tree.CountBelow(Bytes(cursor_.key), tree.KeyLength(), forward, &below);
+    // The position after the current key (forward) or before it.
+    position = forward ? below + 1 : below;
+    if (rc == kOk && position >= first && position <= last && position != 0)
+      rc = tree.AtPosition(position, &place, &entry);
+  }
+  while (rc == kOk && entry && records->size() < max) {
+    if (position < first || position > last || position == 0) break;
+    if (Visible(entry->pointer)) records->push_back(entry->pointer);
+    position = forward ? position + 1 : position - 1;
+    if (position < first || position > last) break;
+    rc = tree.Step(&place, forward, &entry);
   }
   if (session) session->lastError = saved;
 }
@@ -111,15 +189,13 @@ void TIndexFile::PeekAhead(bool forward, uint32_t max, std::vector<uint32_t>* re
 int TIndexFile::IndexMove(Move how, int64_t n, uint32_t* record) {
   *record = 0;
   TIndexTree tree(*this, slot_);
-  const uint16_t k = tree.KeyLength();
   uint32_t first, last;
   if (int rc = RangeBounds(tree, &first, &last)) return rc;
   const bool onKey = cursor_.state == CursorState::kOnKey;
-  // Keys ordered before the current key, or before or equal to it: the
-  // current key may have gone (deleted by this or another user).
-  auto below = [&](bool orEqual, uint32_t* count) {
-    return tree.CountBelow(Bytes(cursor_.key), k, orEqual, count);
-  };
+  bool kept = false;
+  if (onKey && (how == Move::kNext || how == Move::kPrior)) {
+    if (int rc = KeptPlace(tree, &kept)) return rc;
+  }
   uint32_t count = 0;
   switch (how) {
     case Move::kFirst: return SeekVisible(tree, first, true, first, last, record);
@@ -127,12 +203,15 @@ int TIndexFile::IndexMove(Move how, int64_t n, uint32_t* record) {
     case Move::kNext:
       if (AtEnd()) return OffTheEnd(true, record);
       if (!onKey) return SeekVisible(tree, first, true, first, last, record);
-      if (int rc = below(true, &count)) return rc;
-      return SeekVisible(tree, std::max(count + 1, first), true, first, last, record);
+      if (kept) return StepVisible(tree, true, first, last, record);
+      // The current key may have gone (deleted by this or another user):
+      // the first key after where it was.
+      return SeekKeyVisible(tree, Bytes(cursor_.key), tree.KeyLength(), true, first, last, record);
     case Move::kPrior:
       if (AtStart()) return OffTheEnd(false, record);
       if (!onKey) return SeekVisible(tree, last, false, first, last, record);
-      if (int rc = below(false, &count)) return rc;
+      if (kept) return StepVisible(tree, false, first, last, record);
+      if (int rc = tree.CountBelow(Bytes(cursor_.key), tree.KeyLength(), false, &count)) return rc;
       return SeekVisible(tree, std::min(count, last), false, first, last, record);
     case Move::kTo: {
       if (n <= 0) return OffTheEnd(false, record);
@@ -161,7 +240,7 @@ int TIndexFile::IndexMove(Move how, int64_t n, uint32_t* record) {
         if (!onKey) {
           target = int64_t(first) + n - 1;
         } else {
-          if (int rc = below(true, &count)) return rc;
+          if (int rc = CountBelowCurrent(tree, true, &count)) return rc;
           target = int64_t(count) + n;
         }
         if (target > int64_t(last)) return OffTheEnd(true, record);
@@ -171,7 +250,7 @@ int TIndexFile::IndexMove(Move how, int64_t n, uint32_t* record) {
         if (!onKey) {
           target = int64_t(last) + n + 1;
         } else {
-          if (int rc = below(false, &count)) return rc;
+          if (int rc = CountBelowCurrent(tree, false, &count)) return rc;
           target = int64_t(count) + 1 + n;
         }
         if (target < int64_t(first)) return OffTheEnd(false, record);
@@ -204,6 +283,7 @@ int TIndexFile::PhysicalMove(Move how, int64_t n, uint32_t* record) {
     if (!found) return OffTheEnd(forward, record);
     cursor_.state = CursorState::kOnKey;
     cursor_.record = found;
+    cursor_.stamp = 0;
     cursor_.key.clear();
     *record = found;
     return int(kOk);
@@ -265,23 +345,27 @@ int TIndexFile::Find(const uint8_t* key, size_t length, bool* exact, uint32_t* r
   return Retrying([&] {
     TIndexTree tree(*this, slot_);
     length = std::min<size_t>(length, tree.KeyLength());
-    uint32_t first, last, below;
+    uint32_t first, last;
     if (int rc = RangeBounds(tree, &first, &last)) return rc;
-    if (int rc = tree.CountBelow(key, length, false, &below)) return rc;
-    int rc = SeekVisible(tree, std::max(below + 1, first), true, first, last, record);
+    int rc = SeekKeyVisible(tree, key, length, false, first, last, record);
     if (rc == kOk) *exact = tree.Compare(cursor_.key, key, length) == 0;
     return rc;
   });
 }
 
 int TIndexFile::Resync(uint32_t recordNumber, const uint8_t* image) {
+  std::string key;
+  if (!PhysicalOrder()) {
+    key.assign(KeyLength(slot_), '\0');
+    BuildKey(slot_, image, recordNumber, reinterpret_cast<uint8_t*>(key.data()));
+  }
+  // An edit that changed no key of any index keeps the place: the stamp
+  // did not move.
+  const bool same = cursor_.state == CursorState::kOnKey && cursor_.record == recordNumber && cursor_.key == key;
+  if (!same) cursor_.stamp = 0;
   cursor_.state = CursorState::kOnKey;
   cursor_.record = recordNumber;
-  cursor_.key.clear();
-  if (!PhysicalOrder()) {
-    cursor_.key.assign(KeyLength(slot_), '\0');
-    BuildKey(slot_, image, recordNumber, reinterpret_cast<uint8_t*>(cursor_.key.data()));
-  }
+  cursor_.key = std::move(key);
   return kOk;
 }
 
@@ -296,7 +380,7 @@ int TIndexFile::Position(uint32_t* position) {
     TIndexTree tree(*this, slot_);
     uint32_t first, last, below;
     if (int rc = RangeBounds(tree, &first, &last)) return rc;
-    if (int rc = tree.CountBelow(Bytes(cursor_.key), tree.KeyLength(), false, &below)) return rc;
+    if (int rc = CountBelowCurrent(tree, false, &below)) return rc;
     *position = below + 1 >= first && below + 1 <= last ? below + 1 - first + 1 : 0;
     return int(kOk);
   });
@@ -339,6 +423,7 @@ int TIndexFile::GoToKey(std::string_view bookmark, uint32_t* record) {
     if (!set->Test(at)) return kRecordNotFound;
     cursor_.state = CursorState::kOnKey;
     cursor_.record = *record = at;
+    cursor_.stamp = 0;
     cursor_.key.clear();
     return kOk;
   }
@@ -354,12 +439,14 @@ int TIndexFile::SetRange(const uint8_t* low, const uint8_t* high) {
   range_.active = true;
   range_.low = low ? std::string(reinterpret_cast<const char*>(low), k) : std::string();
   range_.high = high ? std::string(reinterpret_cast<const char*>(high), k) : std::string();
+  bounds_ = Bounds{};
   cursor_ = Cursor{};
   return kOk;
 }
 
 int TIndexFile::CancelRange() {
   range_ = Range{};
+  bounds_ = Bounds{};
   cursor_ = Cursor{};
   return kOk;
 }

@@ -30,7 +30,7 @@ int TIndexFile::Open() {
     TFileHandler::Close();
     return rc;
   }
-  cache_->Clear();
+  DropCaches();
   slot_ = 0;
   range_ = Range{};
   cursor_ = Cursor{};
@@ -130,6 +130,7 @@ int TIndexFile::Reload() {
 void TIndexFile::DropCaches() {
   cache_->Clear();
   ownLiveValid_ = false;
+  KeysChanged();  // the pages may come back as another user left them
 }
 
 int TIndexFile::WritePages(const std::vector<TPage*>& pages) {
@@ -167,11 +168,13 @@ int TIndexFile::Flush(bool forceHeader) {
 }
 
 void TIndexFile::TrimCaches() {
-  if (host_.HoldsTableLock()) return;
+  const size_t limit = cachedPages_ + cachedPages_ / 16;
+  // Runs after every operation: no slot can be over when all are not.
+  if (cache_->TotalSize() <= limit || host_.HoldsTableLock()) return;
   for (int slot = 0; slot < kIndexSlots; ++slot) {
     // Cut back only past a sixteenth more: sorting the pages by age for
     // every page read cost more than the read itself.
-    if (cache_->Size(slot) <= cachedPages_ + cachedPages_ / 16) continue;
+    if (cache_->Size(slot) <= limit) continue;
     std::vector<TPage*> pages = cache_->ByAge(slot);
     size_t excess = pages.size() - cachedPages_;
     for (TPage* page : pages) {

@@ -193,6 +193,17 @@ class TIndexFile : public TFileHandler {
     CursorState state = CursorState::kBeforeFirst;
     std::string key;        // current key (index order)
     uint32_t record = 0;    // current record number
+    // Where the key sits, so that the next move is a step along the leaf
+    // and the position is carried instead of counted again: valid while
+    // stamp equals the file's key stamp (0 = nothing kept).
+    TLeafPlace place;
+    uint32_t position = 0;  // 1-based place of the key in the whole index
+    uint64_t stamp = 0;
+  };
+  // The range's absolute bounds, counted once per key stamp.
+  struct Bounds {
+    uint64_t stamp = 0;
+    uint32_t first = 1, last = 0;
   };
   struct Range {
     bool active = false;
@@ -227,16 +238,34 @@ class TIndexFile : public TFileHandler {
   // a new root: a record's keys go in completely or not at all.
   int EnsureRoomForKeys();
 
+  // Any key change (ours, or another user's that dropped the caches) moves
+  // the stamp: kept cursor places and range bounds are then counted afresh.
+  void KeysChanged() { ++keyStamp_; }
+
   // ---- Cursor (index_cursor.cpp) ----
   bool UsesBitmaps() const { return visible_ != nullptr; }
+  // The current key's place while no key changed since it was found; the
+  // leaf is looked at again, so a place that does not hold the key is never used.
+  int KeptPlace(TIndexTree& tree, bool* kept);
+  // Keys before the current key (orEqual: before or equal), from the kept
+  // place or by a descent.
+  int CountBelowCurrent(TIndexTree& tree, bool orEqual, uint32_t* count);
   bool Visible(uint32_t record) const { return !visible_ || visible_->Test(record); }
   // Absolute positions of the range's first and last keys (last < first: empty).
   int RangeBounds(TIndexTree& tree, uint32_t* first, uint32_t* last);
-  int SetOnEntry(const TIndexEntry& entry, uint32_t* record);
+  int SetOnEntry(const TIndexEntry& entry, const TLeafPlace& place, uint32_t position, uint32_t* record);
   // From a key at an absolute position, the first visible key at or after
   // (forward) or before it within [first, last].
   int SeekVisible(TIndexTree& tree, uint32_t position, bool forward, uint32_t first, uint32_t last,
                   uint32_t* record);
+  // The same from a key already found (entry at place, position within [first, last]).
+  int WalkVisible(TIndexTree& tree, TLeafPlace place, const TIndexEntry* entry, uint32_t position,
+                  bool forward, uint32_t first, uint32_t last, uint32_t* record);
+  // The first visible key not below key (as CountBelow counts) within the range.
+  int SeekKeyVisible(TIndexTree& tree, const uint8_t* key, size_t length, bool orEqual, uint32_t first,
+                     uint32_t last, uint32_t* record);
+  // One key on from the kept place (forward or back), then to the next visible one.
+  int StepVisible(TIndexTree& tree, bool forward, uint32_t first, uint32_t last, uint32_t* record);
   enum class Move { kFirst, kLast, kNext, kPrior, kBy, kTo };
   int AnyMove(Move how, int64_t n, uint32_t* record);
   int IndexMove(Move how, int64_t n, uint32_t* record);
@@ -252,6 +281,8 @@ class TIndexFile : public TFileHandler {
   int slot_ = 0;
   Cursor cursor_;
   Range range_;
+  uint64_t keyStamp_ = 1;
+  Bounds bounds_;
   const TRecordBitmap* visible_ = nullptr;
   SlotLiveSource slotLiveSource_;
   TRecordBitmap ownLive_;  // physical order without a visible bitmap

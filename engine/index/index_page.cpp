@@ -201,14 +201,17 @@ TPage* TPageCache::Find(int slot, uint32_t offset) {
 TPage* TPageCache::Insert(std::unique_ptr<TPage> page) {
   page->lastUse = ++clock_;
   TPage* raw = page.get();
-  slots_[page->slot][page->offset] = std::move(page);
+  auto& map = slots_[page->slot];
+  const uint32_t offset = page->offset;
+  if (map.insert_or_assign(offset, std::move(page)).second) ++total_;
   return raw;
 }
 
-void TPageCache::Erase(int slot, uint32_t offset) { slots_[slot].erase(offset); }
+void TPageCache::Erase(int slot, uint32_t offset) { total_ -= slots_[slot].erase(offset); }
 
 void TPageCache::Clear() {
   for (auto& map : slots_) map.clear();
+  total_ = 0;
 }
 
 std::vector<TPage*> TPageCache::ModifiedPages() const {

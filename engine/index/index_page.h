@@ -63,6 +63,12 @@ struct TPage {
   uint32_t KeyCount() const;
 };
 
+// An entry of the leaf level: the leaf's offset and the entry's index in it.
+struct TLeafPlace {
+  uint32_t leaf = 0;
+  size_t index = 0;
+};
+
 // What the byte form of an index's pages depends on.
 struct TPageFormat {
   uint16_t keyLength = 0;
@@ -96,6 +102,7 @@ class TPageCache {
   void Erase(int slot, uint32_t offset);
   void Clear();
   size_t Size(int slot) const { return slots_[slot].size(); }
+  size_t TotalSize() const { return total_; }
   std::vector<TPage*> ModifiedPages() const;
   // The pages of a slot, least recently used first.
   std::vector<TPage*> ByAge(int slot) const;
@@ -103,6 +110,7 @@ class TPageCache {
  private:
   std::array<std::unordered_map<uint32_t, std::unique_ptr<TPage>>, kIndexSlots> slots_;
   uint64_t clock_ = 0;
+  size_t total_ = 0;  // pages of every slot
 };
 
 }  // namespace isam

@@ -3,6 +3,7 @@
 // leaf compression. MARVESSA_INDEX_STRESS=1 runs a much longer series.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/file/error_codes.h"
 #include "engine/index/test_index_fixture.h"
 
 namespace isam {
@@ -182,6 +184,87 @@ TEST_P(RandomIndexTest, MatchesModelAndKeepsInvariants) {
   const TPage* root = nullptr;
   ASSERT_EQ(fx.file->ReadPage(3, fx.file->Descriptor(3).root, &root), 0);
   EXPECT_EQ(root->type, kPageRoot);
+}
+
+// A cursor keeps its place in the leaf between moves. Keys inserted, changed
+// and deleted around it between its steps (in the same leaf, in others,
+// before it and after it) must show at once: each step lands on the key the
+// model orders next, and the position it reports is a fresh count.
+TEST_P(RandomIndexTest, CursorStepsSeeChangesMadeBetweenThem) {
+  IndexFixture fx(Defs(GetParam()));
+  ASSERT_EQ(fx.openResult, 0);
+  std::mt19937 rng(7130 + GetParam());
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  std::map<uint32_t, Row> rows;
+  auto row = [&] {
+    Row r;
+    r.number = pick(40);
+    if (pick(4)) r.longText = "L" + std::to_string(pick(9)) + std::string(size_t(pick(150)), 'x');
+    return r;
+  };
+  for (int i = 0; i < 500; ++i) {  // more than one leaf of each index
+    const uint32_t record = ++fx.host.slots;
+    rows[record] = row();
+    ASSERT_EQ(fx.file->InsertRecord(record, rows[record].Image(record).data()), 0);
+  }
+  TRecordBitmap visible(20000, true);
+  for (uint32_t record = 1; record < 20000; ++record)
+    if (pick(3) == 0) visible.Clear(record);
+  for (int slot : {1, 3}) {
+    for (bool filtered : {false, true}) {
+      fx.file->SelectIndex(slot);
+      fx.file->SetVisibleBitmap(filtered ? &visible : nullptr);
+      auto shown = [&](const std::vector<uint32_t>& order, size_t from, bool forward) -> uint32_t {
+        for (size_t i = from; i < order.size(); forward ? ++i : --i)
+          if (!filtered || visible.Test(order[i])) return order[i];
+        return 0;
+      };
+      uint32_t current = 0;
+      ASSERT_EQ(fx.file->First(&current), 0);
+      for (int step = 0; step < 150; ++step) {
+        // A change of another record: an insert, a key change or a delete.
+        const int what = pick(10);
+        auto it = rows.begin();
+        std::advance(it, pick(int(rows.size())));
+        if (what < 4 || it->first == current) {
+          const uint32_t record = ++fx.host.slots;
+          rows[record] = row();
+          ASSERT_EQ(fx.file->InsertRecord(record, rows[record].Image(record).data()), 0);
+        } else if (what < 7) {
+          Row changed = row();
+          ASSERT_EQ(fx.file->ModifyRecord(it->first, it->second.Image(it->first).data(),
+                                          changed.Image(it->first).data()), 0);
+          it->second = changed;
+        } else {
+          ASSERT_EQ(fx.file->DeleteRecord(it->first, it->second.Image(it->first).data()), 0);
+          rows.erase(it);
+        }
+        if (pick(20) == 0) {  // as after another user's change: pages come from the disk
+          ASSERT_EQ(fx.file->Flush(false), 0);
+          fx.file->DropCaches();
+        }
+        const std::vector<uint32_t> order = ModelOrder(slot, rows);
+        const size_t at = std::find(order.begin(), order.end(), current) - order.begin();
+        ASSERT_LT(at, order.size());
+        const bool forward = pick(4) != 0;
+        const uint32_t expected = forward ? shown(order, at + 1, true) : at ? shown(order, at - 1, false) : 0;
+        uint32_t record = 0, position = 0;
+        const int rc = forward ? fx.file->Next(&record) : fx.file->Prior(&record);
+        ASSERT_EQ(record, expected) << "slot " << slot << " step " << step << (forward ? " next" : " prior") << " rc " << rc;
+        if (expected == 0) {
+          ASSERT_EQ(rc, forward ? kEndOfFile : kBeginningOfFile);
+          ASSERT_EQ(forward ? fx.file->Last(&current) : fx.file->First(&current), 0);
+          continue;
+        }
+        ASSERT_EQ(rc, 0);
+        current = record;
+        ASSERT_EQ(fx.file->Position(&position), 0);
+        ASSERT_EQ(position, size_t(std::find(order.begin(), order.end(), record) - order.begin()) + 1)
+            << "slot " << slot << " step " << step;
+      }
+    }
+  }
+  fx.file->SetVisibleBitmap(nullptr);
 }
 
 std::string CompressionName(const ::testing::TestParamInfo<uint8_t>& info) {

@@ -40,11 +40,35 @@ int TIndexTree::Total(uint32_t* total) {
 }
 
 int TIndexTree::CountBelow(const uint8_t* key, size_t length, bool orEqual, uint32_t* count) {
+  Place place;
+  return DescendCounting(key, length, orEqual, &place, count);
+}
+
+int TIndexTree::Locate(const uint8_t* key, size_t length, bool orEqual, Place* place, uint32_t* below,
+                       const TIndexEntry** entry) {
+  *entry = nullptr;
+  *place = Place{};
+  if (int rc = DescendCounting(key, length, orEqual, place, below)) return rc;
+  if (place->leaf == 0) return kOk;  // an empty index
+  TPage* page;
+  if (int rc = Fetch(place->leaf, &page)) return rc;
+  if (place->index < page->entries.size()) {
+    *entry = &page->entries[place->index];
+    return kOk;
+  }
+  // Past the leaf's last key: the next leaf's first one.
+  place->index = page->entries.empty() ? 0 : page->entries.size() - 1;
+  return Step(place, true, entry);
+}
+
+// Counts the keys ordered before key over length bytes (or equal to it, for
+// orEqual) and notes the leaf place just after them; that predicate is
+// monotone, so each page needs one binary search.
+int TIndexTree::DescendCounting(const uint8_t* key, size_t length, bool orEqual, Place* place,
+                                uint32_t* count) {
   *count = 0;
   uint32_t offset = file_.header_.indexes[slot_].root;
   if (offset == 0) return kOk;
-  // An entry is "below" when its key orders before the search key (or equal
-  // to it, for orEqual) over length bytes; that predicate is monotone.
   auto below = [&](const TIndexEntry& e) {
     int c = Compare(e.key, key, length);
     return orEqual ? c <= 0 : c < 0;
@@ -56,6 +80,8 @@ int TIndexTree::CountBelow(const uint8_t* key, size_t length, bool orEqual, uint
     size_t split = std::partition_point(entries.begin(), entries.end(), below) - entries.begin();
     if (page->IsLeaf()) {
       *count += static_cast<uint32_t>(split);
+      place->leaf = page->offset;
+      place->index = split;
       return kOk;
     }
     if (entries.empty()) return file_.Corrupt();
@@ -116,10 +142,14 @@ int TIndexTree::Step(Place* place, bool forward, const TIndexEntry** entry) {
 }
 
 int TIndexTree::Contains(const uint8_t* key, size_t length, bool* found) {
-  uint32_t below, belowOrEqual;
-  if (int rc = CountBelow(key, length, false, &below)) return rc;
-  if (int rc = CountBelow(key, length, true, &belowOrEqual)) return rc;
-  *found = belowOrEqual > below;
+  // One descent: the first key not ordered before key either equals it or
+  // orders after it.
+  *found = false;
+  Place place;
+  uint32_t below;
+  const TIndexEntry* entry;
+  if (int rc = Locate(key, length, false, &place, &below, &entry)) return rc;
+  *found = entry && Compare(entry->key, key, length) == 0;
   return kOk;
 }
 
@@ -164,6 +194,7 @@ void TIndexTree::PropagateFirstKey(std::vector<PathStep>& path, size_t level) {
 }
 
 int TIndexTree::Insert(const uint8_t* key, uint32_t recordNumber) {
+  file_.KeysChanged();
   TIndexDescriptor& desc = file_.header_.indexes[slot_];
   std::string stored(reinterpret_cast<const char*>(key), format_.keyLength);
   if (desc.root == 0) {
@@ -269,6 +300,7 @@ int TIndexTree::Split(std::vector<PathStep>& path, size_t level) {
 }
 
 int TIndexTree::Remove(const uint8_t* key) {
+  file_.KeysChanged();
   TIndexDescriptor& desc = file_.header_.indexes[slot_];
   auto notFound = [&] {
     return ReportError(kKeyNotFound, file_.host_.DataFilePath(), "", file_.IndexErrorName(slot_));

@@ -34,11 +34,12 @@ class TIndexTree {
   // Keys ordered before key over length bytes (orEqual: before or equal).
   int CountBelow(const uint8_t* key, size_t length, bool orEqual, uint32_t* count);
 
-  // A place in the leaf level.
-  struct Place {
-    uint32_t leaf = 0;
-    size_t index = 0;
-  };
+  using Place = TLeafPlace;
+  // One descent to the first key not below key (as CountBelow counts):
+  // *below is CountBelow's count, *entry that key at position *below + 1
+  // (null past the last key) and *place where it sits.
+  int Locate(const uint8_t* key, size_t length, bool orEqual, Place* place, uint32_t* below,
+             const TIndexEntry** entry);
   // The key at a 1-based position (1..Total); 8965 beyond the counts.
   int AtPosition(uint32_t position, Place* place, const TIndexEntry** entry);
   // Moves to the neighbouring key; *entry null when running off an end.
@@ -59,6 +60,7 @@ class TIndexTree {
 
   int Fetch(uint32_t offset, TPage** page);
   int Descend(const uint8_t* key, std::vector<PathStep>* path);
+  int DescendCounting(const uint8_t* key, size_t length, bool orEqual, Place* place, uint32_t* count);
   void PropagateFirstKey(std::vector<PathStep>& path, size_t level);
   int Split(std::vector<PathStep>& path, size_t level);
   int Rebalance(std::vector<PathStep>& path, size_t level);
