@@ -112,5 +112,23 @@ TEST(CipherTest, IsItsOwnInverse) {
   EXPECT_EQ(untouched, 0x42);
 }
 
+TEST(CipherTest, EveryLengthAndAlignmentGivesTheBytesOfTheDefinition) {
+  // The cipher works on words; the file bytes are those of the byte rule.
+  std::vector<uint8_t> plain(1100);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 131 + 7);
+  for (CipherParameters seeds : {kDataBlockCipher, kPasswordCipher})
+    for (size_t offset : {0u, 1u, 3u, 7u})
+      for (size_t length : {1u, 7u, 8u, 9u, 255u, 256u, 257u, 1000u}) {
+        std::vector<uint8_t> buffer = plain;
+        ApplyCipher(buffer.data() + offset, length, seeds);
+        uint8_t x = seeds.x, y = seeds.y;
+        for (size_t i = 0; i < plain.size(); ++i) {
+          uint8_t expected = plain[i];
+          if (i >= offset && i < offset + length) expected = static_cast<uint8_t>(plain[i] ^ x++ ^ y--);
+          ASSERT_EQ(buffer[i], expected) << "offset " << offset << " length " << length << " byte " << i;
+        }
+      }
+}
+
 }  // namespace
 }  // namespace isam
