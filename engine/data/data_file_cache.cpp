@@ -136,6 +136,12 @@ int TDataFile::ReadAhead(uint32_t slot, int direction) {
     if (int rc = ReadRun(slots[i], uint32_t(j - i))) return rc;
     i = j;
   }
+  // A run protects only its own records: when the cache holds few clean ones
+  // (an exclusive table's records wait unwritten), a later run may have taken
+  // the entry of the record asked for.
+  if (!cache_.Peek(slot)) {
+    if (int rc = ReadRun(slot, 1)) return rc;
+  }
   if (blob_) {
     for (uint32_t s : slots) {
       if (TRecord* entry = cache_.Peek(s); entry && SlotIsLive(entry->image.data())) blob_->Prefetch(entry->image.data());
