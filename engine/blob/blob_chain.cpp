@@ -102,6 +102,7 @@ int TBlobFile::ReadStored(const uint8_t* image, uint16_t field, uint32_t recordN
   if (int rc = CheckField(field)) return rc;
   const int32_t reference = Reference(image, field);
   if (reference < 0) return Fail(kInvalidBlobOffset);
+  fieldsRead_.set(field);
   for (int attempt = 0; attempt < kBlobMaxRestarts; ++attempt) {
     int rc = ReadChain(uint32_t(reference), recordNumber, out);
     if (rc != kRestart) return rc;

@@ -135,5 +135,6 @@ bool TBlobFile::ValidBlockOffset(uint32_t offset) const {
 
 size_t TBlobFile::CachedBlocks() const { return cache_ ? cache_->Size() : 0; }
 size_t TBlobFile::CacheCapacity() const { return cache_ ? cache_->Capacity() : 0; }
+bool TBlobFile::BlockCached(uint32_t offset) const { return cache_ && cache_->Find(offset); }
 
 }  // namespace isam

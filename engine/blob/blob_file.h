@@ -15,12 +15,14 @@
 // the operation starts over. A damaged file (bad pointers, cycles, foreign
 // owners, impossible lengths) yields an engine error, never a read or write
 // outside a buffer or an endless walk.
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/blob/blob_format.h"
+#include "engine/file/field_desc.h"
 #include "engine/file/file_handler.h"
 #include "engine/file/table_host.h"
 
@@ -35,6 +37,9 @@ struct TBlobBuffer;
 // zero but version 3 and end offset 512, free list empty. Errors name
 // errorPath (the data file).
 int CreateBlobFile(const std::string& path, bool enciphered, const std::string& errorPath);
+
+// A set of blob fields by field number.
+using TBlobFieldSet = std::bitset<kMaxFields + 1>;
 
 class TBlobFile : public TFileHandler {
  public:
@@ -75,13 +80,18 @@ class TBlobFile : public TFileHandler {
   // lose their chains (their first block becomes 0).
   int Empty();
 
-  // Reads the first blocks of the values a record image refers to into the
-  // cache, and a block or two behind each; values whose first blocks lie
-  // close together share one file read. For the data file, which calls it while it holds the read
-  // lock and has run the change check for the record: reading the record's
-  // memos then takes no lock and check of its own. Nothing is reported; a
-  // read that fails here fails again, and is reported, when the value opens.
-  void Prefetch(const uint8_t* image);
+  // Reads the first blocks of the values of the given fields that a record
+  // image refers to into the cache, and a block or two behind each; values
+  // whose first blocks lie close together share one file read. For the data
+  // file, which calls it while it holds the read lock and has run the change
+  // check for the record: reading the record's memos then takes no lock and
+  // check of its own. Nothing is reported; a read that fails here fails
+  // again, and is reported, when the value opens.
+  void Prefetch(const uint8_t* image, const TBlobFieldSet& fields);
+  // The fields whose stored values were opened or read whole since the last
+  // call or the one before: what is worth prefetching for the next records.
+  // A field nobody reads any more drops out after two calls.
+  TBlobFieldSet TakeFieldsRead();
 
   // ---- Blob operations on a record image (field: 1-based number) ----
   // Every operation requires a blob field (10753 naming the field). Opening a
@@ -138,6 +148,7 @@ class TBlobFile : public TFileHandler {
   size_t CachedBlocks() const;
   size_t CacheCapacity() const;
   uint32_t ReadAheadLimit() const { return readAhead_; }
+  bool BlockCached(uint32_t offset) const;
   // Fetches a block through the cache (reading ahead on a miss) and copies
   // its header and data area (B - 18 bytes) out.
   int ReadBlockCopy(uint32_t offset, TBlockHeader* header, std::vector<uint8_t>* data);
@@ -184,6 +195,7 @@ class TBlobFile : public TFileHandler {
   bool headerModified_ = false;
   std::unique_ptr<TBlockCache> cache_;
   std::vector<std::unique_ptr<TBlobBuffer>> open_;
+  TBlobFieldSet fieldsRead_, fieldsReadBefore_;
   int32_t nextHandle_ = 1;
 };
 

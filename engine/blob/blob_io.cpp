@@ -55,7 +55,14 @@ int TBlobFile::Fetch(uint32_t offset, uint32_t wanted, bool append, TBlockRef* o
   return kOk;
 }
 
-void TBlobFile::Prefetch(const uint8_t* image) {
+TBlobFieldSet TBlobFile::TakeFieldsRead() {
+  const TBlobFieldSet recent = fieldsRead_ | fieldsReadBefore_;
+  fieldsReadBefore_ = fieldsRead_;
+  fieldsRead_.reset();
+  return recent;
+}
+
+void TBlobFile::Prefetch(const uint8_t* image, const TBlobFieldSet& fields) {
   if (!cache_) return;
   // Blocks read past a first block: the rest of a short value's chain, which
   // its writer laid right behind it.
@@ -63,7 +70,7 @@ void TBlobFile::Prefetch(const uint8_t* image) {
   uint32_t firsts[kMaxOpenBlobs];
   size_t count = 0;
   for (const TFieldDesc& f : host_.Fields()) {
-    if (!f.IsBlob() || count == kMaxOpenBlobs) continue;
+    if (!f.IsBlob() || f.number >= fields.size() || !fields.test(f.number) || count == kMaxOpenBlobs) continue;
     const int32_t reference = Reference(image, f.number);
     if (reference <= 0 || !ValidBlockOffset(uint32_t(reference)) || cache_->Find(uint32_t(reference))) continue;
     firsts[count++] = uint32_t(reference);

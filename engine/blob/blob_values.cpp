@@ -67,6 +67,7 @@ int TBlobFile::OpenBlob(uint8_t* image, uint16_t field, uint32_t recordNumber) {
     TBlobBuffer* open = FindHandle(reference);
     return open && open->field == field ? kOk : Fail(kInvalidBlobOffset);
   }
+  fieldsRead_.set(field);
   if (open_.size() >= kMaxOpenBlobs) return Fail(kTooManyBlobs);
   auto buffer = std::make_unique<TBlobBuffer>();
   buffer->record = recordNumber;

@@ -103,7 +103,7 @@ int TDataFile::Fetch(uint32_t slot, int direction) {
 // change check of this miss: in index order, the next records in the move's
 // direction (their slots need not be consecutive), as many as half the record
 // cache holds; in physical order, a run of consecutive slots of at most
-// 32 767 bytes. The first blocks of their memos come too.
+// 32 767 bytes. The first blocks of the memos read lately come too.
 int TDataFile::ReadAhead(uint32_t slot, int direction) {
   const uint32_t perRun = std::max<uint32_t>(1, kMaxRunBytes / header_.recordSize);
   std::vector<uint32_t> slots;
@@ -136,9 +136,18 @@ int TDataFile::ReadAhead(uint32_t slot, int direction) {
     if (int rc = ReadRun(slots[i], uint32_t(j - i))) return rc;
     i = j;
   }
-  if (blob_) {
+  // A run protects only its own records: when the cache holds few clean ones
+  // (an exclusive table's records wait unwritten), a later run may have taken
+  // the entry of the record asked for.
+  if (!cache_.Peek(slot)) {
+    if (int rc = ReadRun(slot, 1)) return rc;
+  }
+  // Of their memos, only the fields this object has been reading: a walk
+  // that reads one memo field, or none, gets no blocks of the others.
+  const TBlobFieldSet fields = blob_ ? blob_->TakeFieldsRead() : TBlobFieldSet{};
+  if (fields.any()) {
     for (uint32_t s : slots) {
-      if (TRecord* entry = cache_.Peek(s); entry && SlotIsLive(entry->image.data())) blob_->Prefetch(entry->image.data());
+      if (TRecord* entry = cache_.Peek(s); entry && SlotIsLive(entry->image.data())) blob_->Prefetch(entry->image.data(), fields);
     }
   }
   return kOk;

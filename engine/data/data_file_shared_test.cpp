@@ -129,8 +129,9 @@ TEST(DataFileSharedTest, ALockedRecordCannotBeDeletedByAnotherProcess) {
 }
 
 // A walk in an index order that is not slot order reads ahead: the records
-// the cursor shows next and their memos come with the first miss, under its
-// one read lock, and each still arrives in its place with its own memo.
+// the cursor shows next and the memos this reader has been reading come with
+// the first miss, under its one read lock, and each still arrives in its place
+// with its own memo.
 TEST(DataFileSharedTest, AWalkInIndexOrderReadsAheadUnderOneLock) {
   EngineScope engine;
   testing_support::TempDir dir;
@@ -149,13 +150,30 @@ TEST(DataFileSharedTest, AWalkInIndexOrderReadsAheadUnderOneLock) {
   auto reader = OpenShared(path);
   ASSERT_TRUE(reader);
   ASSERT_EQ(reader->Index().SelectIndex(1), kOk);
-  counting.ResetCounts();
-  int seen = 0;
-  for (int rc = reader->MoveFirst(); rc == kOk; rc = reader->MoveNext(), ++seen) {
-    EXPECT_EQ(reader->CurrentSlot(), uint32_t(kRecords - seen));  // N ascending: slots descending
-    EXPECT_EQ(NoteOf(*reader), "note " + std::to_string(kRecords - 1 - seen));
+  auto walk = [&] {
+    int seen = 0;
+    for (int rc = reader->MoveFirst(); rc == kOk; rc = reader->MoveNext(), ++seen) {
+      if (seen == kRecords) {
+        EXPECT_EQ(NoteOf(*reader), "late note");
+        continue;
+      }
+      EXPECT_EQ(reader->CurrentSlot(), uint32_t(kRecords - seen));  // N ascending: slots descending
+      EXPECT_EQ(NoteOf(*reader), "note " + std::to_string(kRecords - 1 - seen));
+    }
+    return seen;
+  };
+  // The first walk reads the notes, each by itself: nothing told the reader
+  // that they would be read.
+  EXPECT_EQ(walk(), kRecords);
+  {
+    // Another user's change: the reader drops what it cached.
+    auto writer = OpenShared(path);
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(AddNote(*writer, kRecords + 1, "late note"), kOk);
   }
-  EXPECT_EQ(seen, kRecords);
+  ASSERT_EQ(reader->Refresh(), kOk);
+  counting.ResetCounts();
+  EXPECT_EQ(walk(), kRecords + 1);
   // One read lock (a reader byte in the index and the blob file) for the walk.
   EXPECT_LE(counting.lockAttempts(), 2);
   EXPECT_FALSE(reader->Locks().ReadLocked());

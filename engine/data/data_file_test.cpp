@@ -246,33 +246,37 @@ TEST_F(DataFileTest, ExclusiveWritesSurviveEvictionFromASmallCache) {
   def.fields = {{"Q_ID", kFieldInt32, kSubtypeAutoIncrement}, {"N", kFieldInt32}};
   for (int i = 0; i < 8; ++i) def.fields.push_back({"S" + std::to_string(i), kFieldString, 0, 250});
   def.indexes = {{"", {1}, {}, false, false, true, 0, true}};
-  Create(def);
-  // The cache holds 131 070 / R = 64 images; after 250 adds only a few of
-  // them are clean, fewer than a run of 16 slots needs.
-  const int records = 250;
-  {
-    auto file = OpenTable(true);
-    for (int i = 1; i <= records; ++i) Add(*file, i, ("r" + std::to_string(i)).c_str());
-    // Nothing is written through in exclusive mode: the file grows only by evictions.
-    EXPECT_LT(FileBytes(Path()).size(), 127u + 10 * 768 + size_t(records) * file->RecordSize());
-    // Reading runs back while the cache is full of unwritten records.
-    int walked = 0;
-    for (int rc = file->MoveFirst(); rc == kOk; rc = file->MoveNext()) {
-      ASSERT_EQ(GetI32(Current(*file).data() + 10), ++walked);
+  // The cache holds 131 070 / R = 64 images; after the adds only a few of
+  // them are clean, fewer than a run of 16 slots needs. After 100 adds the
+  // first of two runs read ahead leaves the second none but its own records.
+  for (const int records : {100, 250}) {
+    SCOPED_TRACE(records);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove(entry.path());
+    Create(def);
+    {
+      auto file = OpenTable(true);
+      for (int i = 1; i <= records; ++i) Add(*file, i, ("r" + std::to_string(i)).c_str());
+      // Nothing is written through in exclusive mode: the file grows only by evictions.
+      EXPECT_LT(FileBytes(Path()).size(), 127u + 10 * 768 + size_t(records) * file->RecordSize());
+      // Reading runs back while the cache is full of unwritten records.
+      int walked = 0;
+      for (int rc = file->MoveFirst(); rc == kOk; rc = file->MoveNext()) {
+        ASSERT_EQ(GetI32(Current(*file).data() + 10), ++walked);
+      }
+      EXPECT_EQ(walked, records) << LastMessage();
     }
-    EXPECT_EQ(walked, records);
+    auto file = OpenTable();
+    uint32_t count = 0;
+    ASSERT_EQ(file->Count(&count), kOk);
+    EXPECT_EQ(count, uint32_t(records));
+    int expected = 1;
+    for (int rc = file->MoveFirst(); rc == kOk; rc = file->MoveNext(), ++expected) {
+      auto image = Current(*file);
+      ASSERT_EQ(GetI32(image.data() + 10), expected);
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 15)), "r" + std::to_string(expected));
+    }
+    EXPECT_EQ(expected, records + 1);
   }
-  auto file = OpenTable();
-  uint32_t count = 0;
-  ASSERT_EQ(file->Count(&count), kOk);
-  EXPECT_EQ(count, uint32_t(records));
-  int expected = 1;
-  for (int rc = file->MoveFirst(); rc == kOk; rc = file->MoveNext(), ++expected) {
-    auto image = Current(*file);
-    ASSERT_EQ(GetI32(image.data() + 10), expected);
-    ASSERT_EQ(std::string(reinterpret_cast<const char*>(image.data() + 15)), "r" + std::to_string(expected));
-  }
-  EXPECT_EQ(expected, records + 1);
 }
 
 TEST_F(DataFileTest, ValidationRefusesRequiredAndOutOfRangeValues) {
