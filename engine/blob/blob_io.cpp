@@ -9,7 +9,6 @@
 #include "engine/file/error_codes.h"
 #include "engine/file/file_session.h"
 #include "engine/file/cipher.h"
-#include "engine/file/file_session.h"
 
 namespace isam {
 
