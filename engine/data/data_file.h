@@ -164,7 +164,9 @@ class TDataFile : public TFileHandler, public TTableHost {
   int Fetch(uint32_t slot, int direction);
   int ReadRun(uint32_t first, uint32_t count);
   int ReadAhead(uint32_t slot, int direction);
-  TRecord* TakeEntry(uint32_t slot);
+  // A cache entry for slot n: 8962 when none can be freed, or the error of
+  // the write-back that should have freed one.
+  int TakeEntry(uint32_t slot, TRecord** entry);
   int SetCurrent(uint32_t slot);
   template <class Locate>
   int Move(int direction, int noRecord, Locate locate);

@@ -18,15 +18,17 @@ namespace {
 constexpr uint32_t kMaxRunBytes = 32767;
 }  // namespace
 
-TRecord* TDataFile::TakeEntry(uint32_t slot) {
-  if (TRecord* entry = cache_.Take(slot)) return entry;
-  WriteBack(false);
-  if (TRecord* entry = cache_.Take(slot)) return entry;
+int TDataFile::TakeEntry(uint32_t slot, TRecord** entry) {
+  if ((*entry = cache_.Take(slot))) return kOk;
+  // Modified images are written back to free their entries; a failed write
+  // is the error to report, not the full cache it leaves.
+  if (int rc = WriteBack(false)) return rc;
+  if ((*entry = cache_.Take(slot))) return kOk;
   if (HoldsTableLock()) {
     cache_.Grow(1024);
-    return cache_.Take(slot);
+    if ((*entry = cache_.Take(slot))) return kOk;
   }
-  return nullptr;
+  return Fail(kRecordBuffersCorrupt);
 }
 
 int TDataFile::ReadRun(uint32_t first, uint32_t count) {
@@ -59,8 +61,7 @@ int TDataFile::ReadRun(uint32_t first, uint32_t count) {
     TRecord* entry = cache_.Peek(slot);
     if (entry && (entry->modified || entry->useCount)) continue;
     if (!entry) {
-      entry = TakeEntry(slot);
-      if (!entry) return Fail(kRecordBuffersCorrupt);
+      if (int rc = TakeEntry(slot, &entry)) return rc;
       entry->marked = true;
       marked.push_back(entry);
     }

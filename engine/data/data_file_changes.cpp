@@ -115,8 +115,8 @@ int TDataFile::AddRecord(uint8_t* image) {
   SetSlotNumberOf(image, slot);
   if (int rc = index_->InsertRecord(slot, image)) return rc;
 
-  TRecord* entry = TakeEntry(slot);
-  if (!entry) return Fail(kRecordBuffersCorrupt);
+  TRecord* entry = nullptr;
+  if (int rc = TakeEntry(slot, &entry)) return rc;
   header_.lastAutoIncrement = autoValue;
   headerChanged_ = true;
   std::memcpy(entry->image.data(), image, header_.recordSize);
@@ -190,8 +190,9 @@ int TDataFile::DeleteCurrent() {
   header_.freeHead = slot;
   headerChanged_ = true;
   entry = cache_.Peek(slot);
-  if (!entry) entry = TakeEntry(slot);
-  if (!entry) return Fail(kRecordBuffersCorrupt);
+  if (!entry) {
+    if (int rc = TakeEntry(slot, &entry)) return rc;
+  }
   entry->image = image;
   entry->modified = true;
   currentSlot_ = 0;  // the cursor layer moves on from the deleted record

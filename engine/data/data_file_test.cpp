@@ -15,6 +15,7 @@
 #include "engine/index/index_check.h"
 #include "engine/index/index_file.h"
 #include "engine/data/table_creator.h"
+#include "testing/faulty_file_system.h"
 #include "testing/temp_dir.h"
 
 namespace isam {
@@ -277,6 +278,27 @@ TEST_F(DataFileTest, ExclusiveWritesSurviveEvictionFromASmallCache) {
     }
     EXPECT_EQ(expected, records + 1);
   }
+}
+
+TEST_F(DataFileTest, AFailedWriteBackOfAFullCacheIsReportedAsTheWriteError) {
+  TTableDef def;
+  def.fields = {{"Q_ID", kFieldInt32, kSubtypeAutoIncrement}, {"N", kFieldInt32}};
+  for (int i = 0; i < 8; ++i) def.fields.push_back({"S" + std::to_string(i), kFieldString, 0, 250});
+  def.indexes = {{"", {1}, {}, false, false, true, 0, true}};
+  Create(def);
+  testing_support::FaultyFileSystem faulty;
+  testing_support::ScopedFileSystem installed(faulty);
+  auto file = OpenTable(true);  // exclusive: adds stay in the cache until it is full
+  faulty.DiskFullAfter(0);
+  int rc = kOk;
+  for (int i = 1; i <= 200 && rc == kOk; ++i) {
+    std::vector<uint8_t> image(file->RecordSize());
+    file->InitRecord(image.data());
+    rc = file->AddRecord(image.data());
+  }
+  EXPECT_EQ(rc, kWriteError) << LastMessage();
+  faulty.Heal();
+  file.reset();
 }
 
 TEST_F(DataFileTest, ValidationRefusesRequiredAndOutOfRangeValues) {
